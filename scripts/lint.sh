@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks: clang-tidy with the checks of .clang-tidy on every C++ file
-# of src/, tests/ and fuzz/ that the build compiles, and clang-format (the
+# of src/, tests/ and fuzz/ that the build compiles (the static analyzer on
+# all but the tests), and clang-format (the
 # style of .clang-format) on every C++ source and header. Fails on any
 # finding or formatting difference.
 #
@@ -41,13 +42,29 @@ for name in sys.argv[2:]:
         print(name)
 EOF
 )
-if ((${#compiled[@]})); then
-  # One file per clang-tidy process, two at a time; --quiet keeps the output
-  # to the findings themselves.
-  if ! printf '%s\0' "${compiled[@]}" |
-      xargs -0 -n 1 -P 2 "$tidy" -p "$build_dir" --quiet 2> >(grep -v '^[0-9]* warnings\? generated\.$' >&2); then
-    status=1
+# The static analyzer takes about half of clang-tidy's time on a test file,
+# where it follows GoogleTest's macros rather than lumo's code: tests get the
+# other checks only.
+sources=() tests=()
+for name in "${compiled[@]}"; do
+  if [[ "$name" == *_test.cpp || "$name" == tests/* ]]; then
+    tests+=("$name")
+  else
+    sources+=("$name")
   fi
+done
+# tidy_each [clang-tidy flag...]: the files on standard input, one per
+# clang-tidy process, two at a time; --quiet keeps the output to the
+# findings themselves.
+tidy_each() {
+  xargs -0 -n 1 -P 2 "$tidy" -p "$build_dir" --quiet "$@" \
+    2> >(grep -v '^[0-9]* warnings\? generated\.$' >&2)
+}
+if ((${#sources[@]})) && ! printf '%s\0' "${sources[@]}" | tidy_each; then
+  status=1
+fi
+if ((${#tests[@]})) && ! printf '%s\0' "${tests[@]}" | tidy_each --checks='-clang-analyzer-*'; then
+  status=1
 fi
 
 if ((status == 0)); then
