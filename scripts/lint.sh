@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Static checks: clang-tidy with the checks of .clang-tidy on every C++ file
 # of src/, tests/ and fuzz/ that the build compiles (the static analyzer on
-# all but the tests), and clang-format (the
-# style of .clang-format) on every C++ source and header. Fails on any
-# finding or formatting difference.
+# all but the tests), and clang-format (the style of .clang-format) on every
+# C++ source and header. Fails on any finding or formatting difference.
 #
 #   scripts/lint.sh [file...]    (default: everything)
 #
