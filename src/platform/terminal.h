@@ -21,7 +21,7 @@ struct TerminalInput {
   std::string bytes;
   /// Windows: the console's input records.
   std::vector<ConsoleRecord> records;
-  /// The window may have a new size.
+  /// POSIX: the window may have a new size (Windows says so in a record).
   bool resized = false;
   /// The screen was given back after a suspension: draw all of it.
   bool redraw = false;

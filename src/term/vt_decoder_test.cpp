@@ -2,33 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "term/event_test_support.h"
 
 namespace lumo::term {
 namespace {
 
 using E = InputEvent;
-
-}  // namespace
-
-// Readable failures: the event's fields rather than its bytes.
-void PrintTo(const InputEvent& e, std::ostream* out) {
-  *out << "{kind " << static_cast<int>(e.kind) << " key " << static_cast<int>(e.key.key) << " U+"
-       << std::hex << static_cast<std::uint32_t>(e.key.codepoint) << std::dec << " mod "
-       << int{e.key.modifiers} << " mouse " << static_cast<int>(e.mouse.action) << "/"
-       << static_cast<int>(e.mouse.button) << " at " << e.mouse.column << "," << e.mouse.row
-       << " mod " << int{e.mouse.modifiers} << "}";
-}
-
-namespace {
-
-MouseEvent mouse(MouseAction action, MouseButton button, int column, int row,
-                 std::uint8_t modifiers = 0) {
-  return {action, button, static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row),
-          modifiers};
-}
 
 struct Case {
   std::string bytes;
@@ -102,19 +84,19 @@ const std::vector<Case>& cases() {
       {"\x1b[Z", {E::ofKey(Key::Tab, kShift)}},
       {"\x1bOM", {E::ofKey(Key::Enter)}},
       // SGR 1006 mouse, counted from 0.
-      {"\x1b[<0;1;1M", {E::ofMouse(mouse(MouseAction::Press, MouseButton::Left, 0, 0))}},
-      {"\x1b[<0;12;5m", {E::ofMouse(mouse(MouseAction::Release, MouseButton::Left, 11, 4))}},
-      {"\x1b[<2;300;80M", {E::ofMouse(mouse(MouseAction::Press, MouseButton::Right, 299, 79))}},
-      {"\x1b[<1;3;4M", {E::ofMouse(mouse(MouseAction::Press, MouseButton::Middle, 2, 3))}},
-      {"\x1b[<64;3;4M", {E::ofMouse(mouse(MouseAction::WheelUp, MouseButton::None, 2, 3))}},
-      {"\x1b[<65;3;4M", {E::ofMouse(mouse(MouseAction::WheelDown, MouseButton::None, 2, 3))}},
-      {"\x1b[<32;7;2M", {E::ofMouse(mouse(MouseAction::Drag, MouseButton::Left, 6, 1))}},
+      {"\x1b[<0;1;1M", {E::ofMouse(mouseAt(MouseAction::Press, MouseButton::Left, 0, 0))}},
+      {"\x1b[<0;12;5m", {E::ofMouse(mouseAt(MouseAction::Release, MouseButton::Left, 11, 4))}},
+      {"\x1b[<2;300;80M", {E::ofMouse(mouseAt(MouseAction::Press, MouseButton::Right, 299, 79))}},
+      {"\x1b[<1;3;4M", {E::ofMouse(mouseAt(MouseAction::Press, MouseButton::Middle, 2, 3))}},
+      {"\x1b[<64;3;4M", {E::ofMouse(mouseAt(MouseAction::WheelUp, MouseButton::None, 2, 3))}},
+      {"\x1b[<65;3;4M", {E::ofMouse(mouseAt(MouseAction::WheelDown, MouseButton::None, 2, 3))}},
+      {"\x1b[<32;7;2M", {E::ofMouse(mouseAt(MouseAction::Drag, MouseButton::Left, 6, 1))}},
       {"\x1b[<20;1;1M",
-       {E::ofMouse(mouse(MouseAction::Press, MouseButton::Left, 0, 0, kShift | kCtrl))}},
+       {E::ofMouse(mouseAt(MouseAction::Press, MouseButton::Left, 0, 0, kShift | kCtrl))}},
       {"\x1b[<35;7;2M\x1b[<66;1;1M\x1b[<0;0;1M", {}},  // motion, sideways wheel, column 0
       // The X10 form of a terminal without SGR mouse.
-      {"\x1b[M !!", {E::ofMouse(mouse(MouseAction::Press, MouseButton::Left, 0, 0))}},
-      {"\x1b[M#*+", {E::ofMouse(mouse(MouseAction::Release, MouseButton::None, 9, 10))}},
+      {"\x1b[M !!", {E::ofMouse(mouseAt(MouseAction::Press, MouseButton::Left, 0, 0))}},
+      {"\x1b[M#*+", {E::ofMouse(mouseAt(MouseAction::Release, MouseButton::None, 9, 10))}},
       // A bracketed paste is dropped whole, whatever it holds.
       {"\x1b[200~hello\x1b[A\x1b[201~x", {E::ofChar(U'x')}},
       {"\x1b[200~\x1b\x1b[20\x1b[201\x1b[201~y", {E::ofChar(U'y')}},

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "term/control_keys.h"
 #include "term/csi_keys.h"
 
 namespace lumo::term {
@@ -18,22 +19,6 @@ std::uint8_t byteAt(std::string_view bytes, std::size_t i) {
 VtStep event(std::size_t consumed, InputEvent e) { return {Outcome::Event, consumed, e}; }
 VtStep swallowed(std::size_t consumed) { return {Outcome::Swallowed, consumed, {}}; }
 VtStep needMore() { return {Outcome::NeedMore, 0, {}}; }
-
-InputEvent controlKey(std::uint8_t byte) {
-  switch (byte) {
-    case 0x00: return InputEvent::ofChar(U' ', kCtrl);
-    case 0x08:
-    case 0x7f: return InputEvent::ofKey(Key::Backspace);
-    case 0x09: return InputEvent::ofKey(Key::Tab);
-    case 0x0a:
-    case 0x0d: return InputEvent::ofKey(Key::Enter);
-    case 0x1b: return InputEvent::ofKey(Key::Escape);
-    default: break;
-  }
-  // 0x01-0x1a are Ctrl-A to Ctrl-Z; 0x1c-0x1f are Ctrl-\ ] ^ _.
-  if (byte <= 0x1a) return InputEvent::ofChar(U'a' + byte - 1, kCtrl);
-  return InputEvent::ofChar(U'\\' + byte - 0x1c, kCtrl);
-}
 
 // The length of the UTF-8 sequence a lead byte begins; 0 for a byte that
 // begins none.
@@ -153,7 +138,7 @@ VtStep decodeEscape(std::string_view bytes) {
 VtStep decodeVtStep(std::string_view bytes) {
   const std::uint8_t first = byteAt(bytes, 0);
   if (first == 0x1b) return decodeEscape(bytes);
-  if (first < 0x20 || first == 0x7f) return event(1, controlKey(first));
+  if (first < 0x20 || first == 0x7f) return event(1, controlKeyEvent(first));
   if (first < 0x80) return event(1, InputEvent::ofChar(first));
   return decodeUtf8(bytes);
 }
