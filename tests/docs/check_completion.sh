@@ -99,7 +99,7 @@ fi
 # leaves it inside the quote the word opened; fish offers the whole name
 # and escapes it itself.
 case $shell in
-  bash) expected=$(sed 's/ /\\ /g' <<<"$spaced_names") ;;
+  bash) expected=${spaced_names// /\\ } ;;
   *) expected=$spaced_names ;;
 esac
 same_lines "$shell completes 'lumo GIF --section '" "$expected" "$(complete_words "$gif" --section '')" || status=1
