@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "render/dump_line.h"
 
@@ -23,7 +24,8 @@ struct SideBuffer {
 };
 
 // Counts differing bytes by the named structure that owns them: one sweep
-// over the runs, as the offsets only grow.
+// over the runs, as the offsets only grow, and one hash lookup each time
+// the structure changes, so a file of a million structures stays linear.
 class Tally {
  public:
   explicit Tally(const Colormap& colormap) : colormap_(colormap), run_(sweep_.next()) {}
@@ -42,17 +44,16 @@ class Tally {
 
  private:
   DiffTally::Entry& find(std::uint32_t label) {
-    for (DiffTally::Entry& entry : tally_.entries) {
-      if (entry.label == label) return entry;
-    }
-    tally_.entries.push_back({label, 0});
-    return tally_.entries.back();
+    const auto [place, added] = index_.try_emplace(label, tally_.entries.size());
+    if (added) tally_.entries.push_back({label, 0});
+    return tally_.entries[place->second];
   }
 
   const Colormap& colormap_;
   RunSweep sweep_{colormap_};
   std::optional<PaintRun> run_;
   DiffTally tally_;
+  std::unordered_map<std::uint32_t, std::size_t> index_;  // label to entry
   DiffTally::Entry* last_ = nullptr;
 };
 

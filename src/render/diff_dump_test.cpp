@@ -118,5 +118,31 @@ TEST(DiffDump, WindowsKeepTheFilesLineBoundariesAndChunksDoNotMatter) {
   }
 }
 
+// A structure painted over by another is met again after it: its bytes
+// still count in its first entry, in the order the differences came.
+TEST(DiffDump, TheTallyCountsEachStructureOnceInTheOrderItsDifferencesCame) {
+  Colormap colormap(true);
+  colormap.paint(0, 16, kC1, "outer");
+  colormap.paint(4, 4, kC2, "inner");
+  colormap.resolve();
+  const Bytes zeros(20);
+  const Bytes ones(20, 1);
+  MemoryStream first(zeros);
+  MemoryStream second(ones);
+  StringSink sink;
+  OutputBuffer out(sink, 4096);
+  const DiffResult result =
+      writeDiffDump({first, colormap, {}}, {second, colormap, {}}, Options{}, out, true);
+  ASSERT_TRUE(result.written.ok());
+  for (const DiffTally& tally : result.tallies) {
+    std::vector<std::pair<std::string, std::uint64_t>> counted;
+    for (const DiffTally::Entry& entry : tally.entries) {
+      counted.emplace_back(std::string(colormap.label(entry.label)), entry.bytes);
+    }
+    EXPECT_EQ(counted, (std::vector<std::pair<std::string, std::uint64_t>>{
+                           {"outer", 12}, {"inner", 4}, {"", 4}}));
+  }
+}
+
 }  // namespace
 }  // namespace lumo
