@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "colormap/colormap.h"
 #include "config/options.h"
@@ -14,11 +15,13 @@
 namespace lumo {
 
 /// One side of a comparison: its input from the window's start on, its
-/// colormap, and the window (offsets of its own file).
+/// colormap, the window (offsets of its own file), and its name as printed
+/// (already escaped).
 struct DiffSide {
   InputStream& input;
   const Colormap& colormap;
   DumpWindow window;
+  std::string_view name;
 };
 
 /// What a comparison found. Positions count from each window's start; a
