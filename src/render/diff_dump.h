@@ -56,10 +56,13 @@ struct DiffResult {
 /// two-space margin instead when skipping lines is off), each differing line
 /// as the first side's line marked "- " and the second side's marked "+ ",
 /// each colored by its own colormap, the differing bytes in reverse video
-/// when color is on, else with a line of `^` under them. Lines follow the
-/// files' 16-byte boundaries when both windows start at the same place in a
-/// line, else they start at the windows' starts. With `tally`, counts the
-/// differing bytes of each side by the named structure that owns them.
+/// when color is on, else with a line of `^` under them. Past the shorter
+/// side's end, the longer side's bytes are not shown line by line: once both
+/// sides are read, "NAME has N more bytes from 0xX" and their first four
+/// lines after that side's sign. Lines follow the files' 16-byte boundaries
+/// when both windows start at the same place in a line, else they start at
+/// the windows' starts. With `tally`, counts the differing bytes of each
+/// side by the named structure that owns them.
 DiffResult writeDiffDump(DiffSide first, DiffSide second, const Options& options, OutputBuffer& out,
                          bool tally = false, std::size_t chunkBytes = kDumpChunkBytes);
 
