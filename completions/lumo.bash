@@ -37,8 +37,16 @@ _lumo() {
     # Names with a quote, a backslash or an escaped byte are left out.
     names=$("${COMP_WORDS[0]:-lumo}" "$file" --list --json 2>/dev/null |
       sed -nE 's/.*"name": "([^"\\]*)".*/\1/p')
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -W "$names" -- "$cur"))
+    # A name with a space must stay one word: inside the quote the user
+    # opened it goes back as it is, else with its spaces escaped. The word
+    # typed so far is matched without its quotes and backslashes.
+    local typed=${cur//\\/} name
+    typed=${typed#[\"\']}
+    while IFS= read -r name; do
+      [[ -n $name && $name == "$typed"* ]] || continue
+      [[ $cur == [\"\']* ]] || printf -v name '%q' "$name"
+      COMPREPLY+=("$name")
+    done <<<"$names"
     return
   fi
   if [[ $cur != -* ]]; then

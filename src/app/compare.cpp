@@ -62,9 +62,15 @@ RunStatus compareFiles(const Args& args, const Options& options) {
   const DumpOptions shown = effectiveOptions(options);
   StdoutSink sink;
   OutputBuffer out(sink);
-  const DiffResult result =
-      writeDiffDump({*first, documents[0]->colormap(), windows[0]},
-                    {*second, documents[1]->colormap(), windows[1]}, options, out, shown.legend);
+  // The signs' sides named first, as diff -u names them.
+  const std::array<std::string, 2> names = {printableName(documents[0]->displayName()),
+                                            printableName(documents[1]->displayName())};
+  if (Status written = out.append("--- " + names[0] + "\n+++ " + names[1] + "\n"); !written) {
+    return writeFailure(written.failure());
+  }
+  const DiffResult result = writeDiffDump({*first, documents[0]->colormap(), windows[0], names[0]},
+                                          {*second, documents[1]->colormap(), windows[1], names[1]},
+                                          options, out, shown.legend);
   if (!result.written) return writeFailure(result.written.failure());
   for (std::size_t s = 0; s < 2; ++s) {
     if (!result.read[s]) return readFailure(result.read[s].failure(), documents[s]->displayName());

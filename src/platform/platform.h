@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ bool isTerminal(StdStream stream);
 /// Whether the stream takes escape sequences; on Windows this may switch a
 /// console's escape processing on.
 bool detectColorSupport(StdStream stream);
+
+/// The output code page of the Windows console that the stream writes to;
+/// none when it writes to no console (a pipe, a file) and on POSIX, whose
+/// terminals take the bytes as they come.
+std::optional<std::uint32_t> consoleOutputCodePage(StdStream stream);
 
 /// An input to read to its end: standard input (never closed) or a file
 /// opened by path (closed when this is destroyed).

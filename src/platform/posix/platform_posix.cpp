@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/environment_names.h"
 #include "platform/platform.h"
@@ -96,6 +97,8 @@ Status writeAll(StdStream stream, const void* data, std::size_t size) {
 bool isTerminal(StdStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
 
 bool detectColorSupport(StdStream stream) { return isTerminal(stream); }
+
+std::optional<std::uint32_t> consoleOutputCodePage(StdStream) { return std::nullopt; }
 
 InputSource InputSource::standardInput() { return InputSource(STDIN_FILENO, false, 0); }
 

@@ -3,6 +3,7 @@
 // pseudo-terminal.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/win32/win32_internal.h"
 
@@ -91,6 +92,12 @@ bool detectColorSupport(StdStream stream) {
     if (::SetConsoleMode(handle, mode | kVirtualTerminalProcessing)) return true;
   }
   return isPseudoTerminalPipe(handle);
+}
+
+std::optional<std::uint32_t> consoleOutputCodePage(StdStream stream) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(win32::standardHandle(stream), &mode)) return std::nullopt;
+  return ::GetConsoleOutputCP();
 }
 
 }  // namespace lumo::platform
