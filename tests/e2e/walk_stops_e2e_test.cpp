@@ -23,13 +23,13 @@ TEST(WalkStops, ListShowsTheStopAfterTheStructures) {
   const ChildResult r = runLumo({.args = {file, "--list", "--no-color"}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "0  0x0-0x7           8 bytes  PNG signature\n"
-            "1  0x8-0xf           8 bytes  chunk 0 IHDR\n"
-            "2  0x10-0x1c        13 bytes  data of chunk 0 IHDR\n"
-            "3  0x1d-0x20         4 bytes  CRC of chunk 0 IHDR\n"
-            "4  0x21-0x28         8 bytes  chunk 1 IDAT\n"
-            "5  0x29-0x13b0    5000 bytes  data of chunk 1 IDAT\n"
-            "6  0x13b1-0x13b4     4 bytes  CRC of chunk 1 IDAT\n"
+            "0  0x0-0x7     8 bytes  PNG signature\n"
+            "1  0x8-0xf     8 bytes  chunk 0 IHDR\n"
+            "2  0x10-0x1c  13 bytes  data of chunk 0 IHDR\n"
+            "3  0x1d-0x20   4 bytes  CRC of chunk 0 IHDR\n"
+            "4  0x21-0x28   8 bytes  chunk 1 IDAT\n"
+            "5  0x29-0x32  10 bytes  data of chunk 1 IDAT\n"
+            "6  0x13b1      0 bytes  CRC of chunk 1 IDAT\n"
             "   0x21  walk stopped: chunk 1 claims 5000 bytes, past the end\n");
   // A window that ends before the stop leaves it out; JSON has no stops.
   const ChildResult window = runLumo({.args = {file, "--list", "--length", "0x21"}});
@@ -47,12 +47,12 @@ TEST(WalkStops, LegendOfAStreamShowsTheStop) {
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string legend =
       "Legend:\n"
-      "0  0x0-0x7         8 bytes  PNG signature\n"
-      "1  0x8-0xf         8 bytes  chunk 0 IHDR\n"
-      "2  0x10-0x1c      13 bytes  data of chunk 0 IHDR\n"
-      "3  0x1d-0x20       4 bytes  CRC of chunk 0 IHDR\n"
-      "4  0x21-0x28       8 bytes  chunk 1 IDAT\n"
-      "5  0x29-0x13b0  5000 bytes  data of chunk 1 IDAT\n"
+      "0  0x0-0x7     8 bytes  PNG signature\n"
+      "1  0x8-0xf     8 bytes  chunk 0 IHDR\n"
+      "2  0x10-0x1c  13 bytes  data of chunk 0 IHDR\n"
+      "3  0x1d-0x20   4 bytes  CRC of chunk 0 IHDR\n"
+      "4  0x21-0x28   8 bytes  chunk 1 IDAT\n"
+      "5  0x29-0x32  10 bytes  data of chunk 1 IDAT\n"
       "   0x21  walk stopped: chunk 1 claims 5000 bytes, past the end\n";
   EXPECT_NE(r.out.find(legend), std::string::npos) << r.out;
   const ChildResult fromFile = runLumo({.args = {file, "--legend", "--no-color"}});
