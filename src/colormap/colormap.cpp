@@ -74,6 +74,12 @@ std::string_view Colormap::labelKind(std::uint32_t id) const {
   return text.substr(start, size);
 }
 
+std::string_view Colormap::labelPrefix(std::uint32_t id) const {
+  const std::string_view text = label(id);
+  if (text.empty()) return {};
+  return text.substr(0, static_cast<std::uint8_t>(labels_[id + 1 + text.size()]));
+}
+
 std::uint64_t Colormap::labelIndex(std::uint32_t id) const {
   const std::string_view text = label(id);
   if (text.empty()) return kNoIndex;

@@ -206,6 +206,9 @@ class Colormap {
   std::uint32_t sectionLabel(const NamedSection& section) const;
   /// A label's kind ("program header") and index (kNoIndex: none).
   std::string_view labelKind(std::uint32_t id) const;
+  /// The text before a label's kind: the structure it lies in ("slice 1
+  /// (arm64): "), or nothing.
+  std::string_view labelPrefix(std::uint32_t id) const;
   std::uint64_t labelIndex(std::uint32_t id) const;
 
   /// The slot of the byte at `offset`, whose value is `byte`. Sweeps from

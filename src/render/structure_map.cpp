@@ -85,8 +85,10 @@ StructureMap structureMap(const Colormap& colormap) {
     }
     if (chosen == kNoParent) {
       chosen = static_cast<std::uint32_t>(drafts.size());
+      // After the prefix of the structure it lies in: "slice 0 (x86_64): ".
       drafts.push_back({.structure = {.kind = "section",
-                                      .label = "section " + std::string(name),
+                                      .label = std::string(colormap.labelPrefix(label)) +
+                                               "section " + std::string(name),
                                       .offset = section.offset,
                                       .size = section.size,
                                       .in_file = section.has_bytes},
