@@ -91,7 +91,8 @@ WindowChoice chooseWindow(const WindowSpec& spec, std::optional<std::uint64_t> s
     }
     base = section->offset;
     end = end ? std::min(*end, section->end) : section->end;
-    base = std::min(base, *end);
+    // A structure past the end of the input: no bytes, at its own offset.
+    end = std::max(*end, base);
   }
   std::uint64_t start = base;
   if (spec.skip) {

@@ -37,6 +37,8 @@ std::optional<std::uint64_t> entryNumber(const Structure& structure) {
 // Whether `next` continues a run of table entries that `last` ends.
 bool continuesRun(const Structure& last, const Structure& next) {
   if (last.selectable || next.selectable || !last.in_file || !next.in_file) return false;
+  // An entry cut short by the end of the input is listed apart.
+  if (!last.whole() || !next.whole()) return false;
   if (last.parent != next.parent || last.kind != next.kind || last.size != next.size) return false;
   if (next.offset != last.end()) return false;
   const std::optional<std::uint64_t> a = entryNumber(last);
@@ -297,7 +299,8 @@ Status writeStructureJson(const StructureMap& map, const std::vector<std::uint32
     text += R"(, "parent": )" +
             (structure.parent == kNoParent ? std::string("null") : decimalText(structure.parent));
     text += R"(, "selectable": )" + std::string(structure.selectable ? "true" : "false");
-    text += R"(, "in_file": )" + std::string(structure.in_file ? "true" : "false");
+    text += R"(, "in_file": )" + std::string(structure.present > 0 ? "true" : "false");
+    text += R"(, "present": )" + decimalText(structure.present);
     text += R"(, "slot": ")" +
             std::string(kSlotNames[structure.slot < kSlotCount ? structure.slot : kNormalAlt]) +
             "\"}";

@@ -66,8 +66,10 @@ Status writeStructureList(const StructureMap& map, const std::vector<std::uint32
 std::string jsonText(std::string_view bytes);
 
 /// The structures `shown` as one JSON array, one object a line, with the
-/// members index, kind, name (null when none), label, offset, size, parent
-/// (a number or null), selectable, in_file and slot (the palette key).
+/// members index, kind, name (null when none), label, offset, size (what it
+/// claims), parent (a number or null), selectable, in_file (whether any of
+/// its bytes is in the input), present (how many are) and slot (the palette
+/// key).
 Status writeStructureJson(const StructureMap& map, const std::vector<std::uint32_t>& shown,
                           OutputBuffer& out);
 
