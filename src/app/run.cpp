@@ -130,6 +130,14 @@ RunStatus list(const Args& args, const Options& options) {
   }
   StdoutSink sink;
   OutputBuffer out(sink);
+  // Plain data has no structures; an empty list would look like a failure.
+  if (!args.json.value_or(false) && document->colormap().byteClasses()) {
+    if (Status written = out.append(kNoFormatRecognised); !written) {
+      return writeFailure(written.failure());
+    }
+    if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
+    return {};
+  }
   // JSON keeps its schema, an array of structures: the stops are left out.
   const Status written = args.json.value_or(false)
                              ? writeStructureJson(map, shown, out)

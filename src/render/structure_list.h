@@ -16,6 +16,10 @@ namespace lumo {
 /// The widest line of the list, in columns.
 inline constexpr std::size_t kListWidth = 80;
 
+/// What --list says of plain data, which has no structures.
+inline constexpr std::string_view kNoFormatRecognised =
+    "no format recognised: plain data has no structures\n";
+
 /// The numbers of the structures that meet [start, end), in map order: those
 /// with a byte in it, and those without bytes whose offset lies in it.
 std::vector<std::uint32_t> structuresMeeting(const StructureMap& map, std::uint64_t start,
