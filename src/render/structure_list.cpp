@@ -110,6 +110,9 @@ std::vector<ListLine> listLines(const StructureMap& map, const std::vector<std::
   return lines;
 }
 
+// The width of the count in a size "{count} bytes".
+std::size_t countWidth(std::string_view size) { return std::min(size.find(' '), size.size()); }
+
 // The length of the escape or byte that starts at `at`.
 std::size_t unitAt(std::string_view text, std::size_t at) {
   return text.substr(at).starts_with("\\x") && text.size() - at >= 4 ? 4 : 1;
@@ -186,12 +189,17 @@ Status writeStructureList(const StructureMap& map, const std::vector<std::uint32
   for (const MapStop& stop : stops) lines.push_back(stopLine(stop));
   std::size_t numbers = 0;
   std::size_t ranges = 0;
-  std::size_t sizes = 0;
+  // A size is a count, right-aligned, and its unit, left-aligned: "1 byte"
+  // under "16 bytes" keeps the label column in place.
+  std::size_t counts = 0;
+  std::size_t units = 0;
   for (const ListLine& line : lines) {
     numbers = std::max(numbers, line.number.size());
     ranges = std::max(ranges, line.range.size());
-    sizes = std::max(sizes, line.size.size());
+    counts = std::max(counts, countWidth(line.size));
+    units = std::max(units, line.size.size() - countWidth(line.size));
   }
+  const std::size_t sizes = counts + units;
   const std::size_t prefix = numbers + 2 + ranges + 2 + sizes + 2;
   const SlotEscapes escapes = slotEscapes(palette);
   std::string text;
@@ -204,9 +212,10 @@ Status writeStructureList(const StructureMap& map, const std::vector<std::uint32
     if (line.after_range) {
       text += "  ";
     } else {
-      text.append(ranges - line.range.size() + 2 + sizes - line.size.size(), ' ');
+      const std::size_t count = countWidth(line.size);
+      text.append(ranges - line.range.size() + 2 + counts - count, ' ');
       text += line.size;
-      text += "  ";
+      text.append(units - (line.size.size() - count) + 2, ' ');
       const std::size_t indent = 2 * line.depth;
       text.append(indent, ' ');
       used = prefix + indent;
