@@ -84,16 +84,17 @@ RunStatus writeOutput(Document& document, DumpWindow window, const Options& opti
   const DumpOptions shown = effectiveOptions(options);
   if (shown.legend) {
     const std::uint64_t end = window.start + dumped.size;
-    if (Status legend =
-            writeLegend(document.colormap(), window.start, end, options.palette, shown.color, out);
+    if (Status legend = writeLegend(document.colormap(), window.start, end, options.palette,
+                                    shown.color, out, shown.uppercase);
         !legend) {
       return writeFailure(legend.failure());
     }
   }
   if (shown.show_size) {
-    Status footer = options.window.any()
-                        ? out.append(windowFooterText(window.start, dumped.size, total))
-                        : writeSizeFooter(dumped.size, out);
+    Status footer =
+        options.window.any()
+            ? out.append(windowFooterText(window.start, dumped.size, total, shown.uppercase))
+            : writeSizeFooter(dumped.size, out);
     if (!footer) return writeFailure(footer.failure());
   }
   if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
@@ -139,10 +140,11 @@ RunStatus list(const Args& args, const Options& options) {
     return {};
   }
   // JSON keeps its schema, an array of structures: the stops are left out.
-  const Status written = args.json.value_or(false)
-                             ? writeStructureJson(map, shown, out)
-                             : writeStructureList(map, shown, options.palette,
-                                                  effectiveOptions(options).color, out, {}, stops);
+  const Status written =
+      args.json.value_or(false)
+          ? writeStructureJson(map, shown, out)
+          : writeStructureList(map, shown, options.palette, effectiveOptions(options).color, out,
+                               {}, stops, {.uppercase = options.uppercase});
   if (!written) return writeFailure(written.failure());
   if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
   return {};

@@ -245,7 +245,7 @@ DumpResult writeDump(InputStream& input, const Colormap& colormap, const Options
   if (!formatter.options().annotate) return writer.run(input, window, chunkBytes);
   const StructureMap map = structureMap(colormap);
   DumpHeadings headings(map, window.start, saturatingAdd(window.start, window.length),
-                        options.palette, formatter.options().color);
+                        options.palette, formatter.options().color, formatter.options().uppercase);
   writer.annotate(headings);
   return writer.run(input, window, chunkBytes);
 }

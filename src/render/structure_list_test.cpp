@@ -10,6 +10,8 @@
 #include "colormap/colormap.h"
 #include "config/palette.h"
 #include "render/legend.h"
+#include "render/number_text.h"
+#include "render/size_footer.h"
 #include "render/structure_map.h"
 
 namespace lumo {
@@ -43,6 +45,41 @@ TEST(StructureList, SizesLineUpWithOneByte) {
   single.paint(0, 1, kC1, "flag");
   single.resolve();
   EXPECT_EQ(listOf(single), "0  0x0-0x0  1 byte  flag\n");
+}
+
+// --uppercase reaches every offset: the range and stop columns of the list,
+// the size line; "0x" stays as it is.
+TEST(StructureList, UppercaseDigitsInEveryOffset) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {hexText(0xabcdef09, true), "0xABCDEF09"},
+           {hexText(0xabcdef09, false), "0xabcdef09"},
+           {hexText(0, true), "0x0"},
+           {rangeText(0xfa, 0x10b, true), "0xFA-0x10A"},
+           {rangeText(0xfa, 0xfa, true), "0xFA"},
+           {windowFooterText(0x1a, 6, 0x2f, true), "Bytes 0x1A-0x1F (6 bytes) of 47 bytes\n"},
+           {windowFooterText(0xff, 0, std::nullopt, true), "No bytes at 0xFF\n"},
+           {windowFooterText(0xff, 0, std::nullopt, false), "No bytes at 0xff\n"},
+       }) {
+    EXPECT_EQ(c.text, c.expected);
+  }
+
+  Colormap colormap(true);
+  colormap.paint(0xa0, 0x10, kC1, "header");
+  colormap.addStop(0xbc, LabelText() << "cut short");
+  colormap.resolve();
+  const StructureMap map = structureMap(colormap);
+  StringSink sink;
+  OutputBuffer out(sink);
+  ASSERT_TRUE(writeStructureList(map, {0}, defaultPalette(), false, out, {}, map.stops,
+                                 {.uppercase = true}));
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.text,
+            "0  0xA0-0xAF  16 bytes  header\n"
+            "   0xBC  walk stopped: cut short\n");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // case of its offsets and where its styles end.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,47 @@ namespace lumo::e2e {
 namespace {
 
 const std::string kPlainData = "hello world, this is some data\xff\xfe";
+
+std::string bigEndian32(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+// A PNG chunk; lumo does not check its CRC.
+std::string pngChunk(const std::string& type, const std::string& data) {
+  return bigEndian32(static_cast<std::uint32_t>(data.size())) + type + data + "CRC!";
+}
+
+// A PNG whose structures end at offsets with the digits a-f.
+std::string smallPng() {
+  return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", std::string(13, '\1')) +
+         pngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(192, 'x')) +
+         pngChunk("IEND", "");
+}
+
+// The lines that are not dump lines, with every "0x" number in upper case.
+std::string offsetsInUpperCase(const std::string& text, bool upper) {
+  const std::regex dumpLine("^[0-9a-fA-F]{8} \\|");
+  std::istringstream lines(text);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, dumpLine)) continue;
+    std::string converted;
+    std::size_t at = 0;
+    for (std::size_t found; (found = line.find("0x", at)) != std::string::npos;) {
+      std::size_t end = found + 2;
+      while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+      converted += line.substr(at, found + 2 - at);
+      for (std::size_t i = found + 2; i < end; ++i) {
+        converted +=
+            static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(line[i])) : line[i]);
+      }
+      at = end;
+    }
+    kept += converted + line.substr(at) + "\n";
+  }
+  return kept;
+}
 
 // Plain data has no structures: the list says so in one line, JSON gives
 // an empty array; from a file and from a pipe alike.
@@ -36,6 +81,32 @@ TEST(ListOutput, PlainDataSaysNoFormatWasRecognised) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// --uppercase reaches the offsets of the list, the legend, the headings and
+// the size line, as it does the dump's; labels stay as they are.
+TEST(ListOutput, UppercaseReachesEveryOffset) {
+  TempDir dir;
+  const std::string file = dir.write("small.png", smallPng());
+  for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+           {"--list"},
+           {"--legend", "--skip", "0xe0", "--length", "32"},
+           {"--annotate", "--skip", "0xe0", "--length", "32"},
+           {"--skip", "0xfa"},
+       }) {
+    SCOPED_TRACE(mode.front());
+    std::vector<std::string> args = {file, "--no-color"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    std::vector<std::string> upperArgs = args;
+    upperArgs.emplace_back("--uppercase");
+    const ChildResult lower = runLumo({.args = args});
+    const ChildResult upper = runLumo({.args = upperArgs});
+    ASSERT_EQ(lower.status, 0) << lower.err;
+    ASSERT_EQ(upper.status, 0) << upper.err;
+    // The window has offsets with letters to change.
+    EXPECT_NE(offsetsInUpperCase(lower.out, false), offsetsInUpperCase(lower.out, true));
+    EXPECT_EQ(offsetsInUpperCase(upper.out, false), offsetsInUpperCase(lower.out, true));
   }
 }
 
