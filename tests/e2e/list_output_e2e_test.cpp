@@ -110,5 +110,41 @@ TEST(ListOutput, UppercaseReachesEveryOffset) {
   }
 }
 
+// A palette with backgrounds: every styled line of the list and the legend
+// ends its style before the line feed, so no background runs on to the edge.
+TEST(ListOutput, StylesEndBeforeTheLineFeed) {
+  TempDir dir;
+  const std::string png = dir.write("small.png", smallPng());
+  const std::string plain = dir.write("plain.bin", kPlainData);
+  std::string palette = ".palette = {\n";
+  for (const char* slot : {"normal", "normal_alt", "normal_accent", "c1", "c1_alt", "c1_accent",
+                           "c2", "c2_alt", "c2_accent", "c3", "c3_alt", "c3_accent", "c4", "c4_alt",
+                           "c4_accent", "c5", "c5_alt", "c5_accent"}) {
+    palette += std::string("  .") + slot + " = @color(\"red:blue\"),\n";
+  }
+  dir.write("config/lumo/config.ziggy", palette + "}\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {png, "--list"},
+           {png, "--legend", "--skip", "0xe0", "--length", "0x40"},
+           {plain, "--legend"},
+       }) {
+    SCOPED_TRACE(args[1]);
+    std::vector<std::string> colored = args;
+    colored.emplace_back("--color");
+    const ChildResult r =
+        runLumo({.args = colored,
+                 .env = {"HOME=/nonexistent", "XDG_CONFIG_HOME=" + dir.path() + "/config"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.out.find("\x1b[44m"), std::string::npos) << r.out;
+    const std::string tail = r.out.substr(r.out.find(args[1] == "--list" ? "" : "Legend:\n"));
+    std::istringstream lines(tail);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t last = line.rfind('\x1b');
+      if (last == std::string::npos) continue;
+      EXPECT_EQ(line.compare(last, 4, "\x1b[0m"), 0) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumo::e2e
