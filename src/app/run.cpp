@@ -139,12 +139,16 @@ RunStatus list(const Args& args, const Options& options) {
     if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
     return {};
   }
+  // On a terminal the lines fit its width; to a pipe or a file nothing is cut.
+  const ListLayout layout{
+      .width = listWidth(platform::terminalColumns(platform::StdStream::Output)),
+      .uppercase = options.uppercase};
   // JSON keeps its schema, an array of structures: the stops are left out.
   const Status written =
       args.json.value_or(false)
           ? writeStructureJson(map, shown, out)
           : writeStructureList(map, shown, options.palette, effectiveOptions(options).color, out,
-                               {}, stops, {.uppercase = options.uppercase});
+                               {}, stops, layout);
   if (!written) return writeFailure(written.failure());
   if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
   return {};

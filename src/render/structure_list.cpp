@@ -121,6 +121,11 @@ std::size_t unitAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+std::size_t listWidth(std::optional<std::size_t> columns) {
+  if (!columns) return kNoWidthLimit;
+  return *columns == 0 ? kListWidth : *columns;
+}
+
 std::string rangeText(std::uint64_t start, std::uint64_t end, bool uppercase) {
   return end > start ? hexText(start, uppercase) + "-" + hexText(end - 1, uppercase)
                      : hexText(start, uppercase);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,14 @@ namespace lumo {
 
 /// The widest line of the list, in columns.
 inline constexpr std::size_t kListWidth = 80;
+
+/// No limit on the width of a line: no label is cut.
+inline constexpr std::size_t kNoWidthLimit = SIZE_MAX;
+
+/// The width of --list's lines for output to a terminal of `columns`
+/// (platform::terminalColumns): the terminal's width, kListWidth when it
+/// does not tell (0), and no limit for output that is no terminal.
+std::size_t listWidth(std::optional<std::size_t> columns);
 
 /// How the list draws its lines.
 struct ListLayout {

@@ -82,5 +82,44 @@ TEST(StructureList, UppercaseDigitsInEveryOffset) {
             "   0xBC  walk stopped: cut short\n");
 }
 
+// A terminal's own width; 80 where it does not tell; no limit where the
+// output is no terminal.
+TEST(StructureList, ListWidthFollowsTheTerminal) {
+  struct Case {
+    std::optional<std::size_t> columns;
+    std::size_t width;
+  };
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, kNoWidthLimit},
+           {0, kListWidth},
+           {200, 200},
+           {80, 80},
+           {40, 40},
+           {1, 1},
+       }) {
+    EXPECT_EQ(listWidth(c.columns), c.width) << c.columns.value_or(999);
+  }
+
+  // Lines keep within the width; a narrow one still leaves a label its
+  // least room; no limit cuts nothing.
+  Colormap colormap(true);
+  colormap.paint(0, 16, kC1, "header " + std::string(200, 'x') + " end");
+  colormap.resolve();
+  const StructureMap map = structureMap(colormap);
+  const auto listIn = [&](std::size_t width) {
+    StringSink sink;
+    OutputBuffer out(sink);
+    EXPECT_TRUE(
+        writeStructureList(map, {0}, defaultPalette(), false, out, {}, {}, {.width = width}));
+    EXPECT_TRUE(out.flush());
+    return sink.text;
+  };
+  const std::string prefix = "0  0x0-0xf  16 bytes  ";
+  EXPECT_EQ(listIn(120).size(), 121U);
+  EXPECT_EQ(listIn(kListWidth).size(), kListWidth + 1);
+  EXPECT_EQ(listIn(10), prefix + "header ...xx end\n");
+  EXPECT_EQ(listIn(kNoWidthLimit), prefix + "header " + std::string(200, 'x') + " end\n");
+}
+
 }  // namespace
 }  // namespace lumo

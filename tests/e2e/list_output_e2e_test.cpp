@@ -2,6 +2,7 @@
 // case of its offsets and where its styles end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <regex>
@@ -142,6 +143,65 @@ TEST(ListOutput, StylesEndBeforeTheLineFeed) {
       const std::size_t last = line.rfind('\x1b');
       if (last == std::string::npos) continue;
       EXPECT_EQ(line.compare(last, 4, "\x1b[0m"), 0) << line;
+    }
+  }
+}
+
+std::size_t widestLine(const std::string& text) {
+  std::size_t widest = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) widest = std::max(widest, line.size());
+  return widest;
+}
+
+// A ZIP (made by python's zipfile) with one member whose name is 120
+// bytes long, which its labels keep whole; empty without python3.
+std::string zipWithLongName(const TempDir& dir) {
+  const std::string path = dir.path() + "/long.zip";
+  const ChildResult made =
+      runChild("/usr/bin/python3", {.args = {"-c",
+                                             "import sys, zipfile\n"
+                                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                             "    z.writestr('n' * 116 + '.end', b'data')\n"
+                                             "    z.writestr('short', b'')\n",
+                                             path}});
+  return made.status == 0 ? path : std::string();
+}
+
+// --list fits the width of its terminal, 80 columns where the terminal
+// does not tell, and cuts nothing in a pipe; the legend keeps 80 columns.
+TEST(ListOutput, ListFitsItsTerminalAndCutsNothingInAPipe) {
+  TempDir dir;
+  const std::string zip = zipWithLongName(dir);
+  if (zip.empty()) GTEST_SKIP() << "python3 is missing";
+  const std::string name = std::string(116, 'n') + ".end";
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    Sink out;
+    unsigned short columns;
+    std::size_t widest;  // at most
+    bool whole;          // the name shows uncut
+  };
+  const std::vector<std::string> list = {zip, "--list", "--no-color"};
+  const std::vector<std::string> legend = {zip, "--legend", "--no-color", "--length", "64"};
+  for (const Case& c : std::vector<Case>{
+           {"pipe", list, Sink::Pipe, 0, 400, true},
+           {"terminal of 300", list, Sink::Terminal, 300, 300, true},
+           {"terminal of 150", list, Sink::Terminal, 150, 150, false},
+           {"terminal of 100", list, Sink::Terminal, 100, 100, false},
+           {"terminal without a width", list, Sink::Terminal, 0, 80, false},
+           {"legend in a pipe", legend, Sink::Pipe, 0, 80, false},
+           {"legend on a terminal of 200", legend, Sink::Terminal, 200, 80, false},
+       }) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = runLumo({.args = c.args, .out = c.out, .terminalColumns = c.columns});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LE(widestLine(r.out), c.widest) << r.out;
+    EXPECT_EQ(r.out.find(name) != std::string::npos, c.whole) << r.out;
+    // A cut line fills its width.
+    if (!c.whole) {
+      EXPECT_GT(widestLine(r.out), c.widest - 4) << r.out;
     }
   }
 }
