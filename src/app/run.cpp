@@ -48,17 +48,34 @@ RunStatus listPalette(const Options& options) {
   return {};
 }
 
-// The dump of a stream colored as it flows. A window's size line names the
-// input's size, as for a file, so the stream is then read to its end.
+// A window's size line names the input's size, as for a file: a stream is
+// read on to its end after the window, whatever colors it (flowing or held
+// whole), so that the line is the same with and without color.
+bool readsStreamToEnd(const Options& options) {
+  return effectiveOptions(options).show_size && options.window.any();
+}
+
+// The dump of a stream colored as it flows.
 DumpResult writeFlowing(Document& document, DumpWindow& window, const Options& options,
                         OutputBuffer& out, std::optional<std::uint64_t>& total) {
   const std::unique_ptr<InputStream> input = document.streamFrom(0);
   const LineFormatter formatter(effectiveOptions(options), options.palette);
-  const bool readToEnd = effectiveOptions(options).show_size && options.window.any();
-  const ForwardDumpResult dumped =
-      writeForwardDump(*input, *document.forwardWalk(), formatter, out, window, readToEnd);
+  const ForwardDumpResult dumped = writeForwardDump(*input, *document.forwardWalk(), formatter, out,
+                                                    window, readsStreamToEnd(options));
   total = dumped.total;
   return dumped.dump;
+}
+
+// The bytes of `input` that are left, read and counted.
+Result<std::uint64_t> countRest(InputStream& input) {
+  std::vector<std::uint8_t> block(std::size_t{64} * 1024);
+  std::uint64_t count = 0;
+  while (true) {
+    Result<std::size_t> got = input.read(block.data(), block.size());
+    if (!got) return got.failure();
+    if (*got == 0) return count;
+    count += *got;
+  }
 }
 
 // The dump of the window, then the legend and the size line the options ask
@@ -75,6 +92,11 @@ RunStatus writeOutput(Document& document, DumpWindow window, const Options& opti
     dumped = writeDump(*input, document.colormap(), options, out, window);
     // A stream that ended while its skip dropped it gives its size too.
     if (!total) total = input->sizeFoundWhileSkipping();
+    if (!total && readsStreamToEnd(options) && reportedFailure(dumped) == DumpFailure::None) {
+      const Result<std::uint64_t> rest = countRest(*input);
+      if (!rest) return readFailure(rest.failure(), document.displayName());
+      total = window.start + dumped.size + *rest;
+    }
   }
   switch (reportedFailure(dumped)) {
     case DumpFailure::Write: return writeFailure(dumped.written.failure());
