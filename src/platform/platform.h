@@ -36,6 +36,11 @@ inline Status writeAll(StdStream stream, std::string_view text) {
 /// nothing.
 bool isTerminal(StdStream stream);
 
+/// The width in columns of the terminal (or console) that the stream is: 0
+/// when it does not tell; none when the stream is no terminal (a pipe, a
+/// file). Changes nothing.
+std::optional<std::size_t> terminalColumns(StdStream stream);
+
 /// Whether the stream takes escape sequences; on Windows this may switch a
 /// console's escape processing on.
 bool detectColorSupport(StdStream stream);

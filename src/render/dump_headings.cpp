@@ -24,8 +24,8 @@ bool beginsIn(const Structure& structure, std::uint64_t start, std::uint64_t end
 }  // namespace
 
 DumpHeadings::DumpHeadings(const StructureMap& map, std::uint64_t start, std::uint64_t end,
-                           const Palette& palette, bool color, bool utf8)
-    : map_(map), color_(color), rule_(utf8 ? kRule : kAsciiRule) {
+                           const Palette& palette, bool color, bool uppercase, bool utf8)
+    : map_(map), color_(color), uppercase_(uppercase), rule_(utf8 ? kRule : kAsciiRule) {
   std::vector<std::uint32_t> shown;
   for (const Structure& structure : map.structures) {
     if (beginsIn(structure, start, end)) shown.push_back(structure.index);
@@ -46,7 +46,7 @@ Status DumpHeadings::writeBefore(std::uint64_t end, OutputBuffer& out) {
     const Structure& first = map_.structures[entries_[next_].first];
     const Structure& last = map_.structures[entries_[next_].last];
     const std::string label = &first == &last ? escapedName(first.label) : runLabel(first, last);
-    const std::string tail = "  " + rangeText(first.offset, last.end()) + "  " +
+    const std::string tail = "  " + rangeText(first.offset, last.end(), uppercase_) + "  " +
                              byteCountText(last.end() - first.offset);
     const std::size_t used = kRuleColumns + tail.size();
     const std::size_t room =

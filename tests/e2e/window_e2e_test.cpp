@@ -117,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Window, OnStandardInput) {
   ChildResult r = runLumo({.args = {"-", "--skip", "3", "--length", "4"}, .stdinData = kInput});
   EXPECT_EQ(r.status, 0);
-  // A stream is not read past the window, so its total is not known.
+  // The stream is read on after the window for its total, as a file has.
   EXPECT_EQ(r.out,
             "00000000 |        33 3435 36                       |    3456          |\n"
-            "Bytes 0x3-0x6 (4 bytes)\n");
+            "Bytes 0x3-0x6 (4 bytes) of 68 bytes\n");
   r = runLumo({.args = {"-", "--skip", "0x40"}, .stdinData = kInput});
-  EXPECT_EQ(r.out, kTail + "Bytes 0x40-0x43 (4 bytes)\n");
+  EXPECT_EQ(r.out, kTail + "Bytes 0x40-0x43 (4 bytes) of 68 bytes\n");
   // A skip to or past the end reads the stream to its end, so it knows the
   // total and names it, as for a file; the offset named is the one asked for.
   r = runLumo({.args = {"-", "--skip", "100"}, .stdinData = kInput});

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,14 @@ Status writeAll(StdStream stream, const void* data, std::size_t size) {
 }
 
 bool isTerminal(StdStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
+
+std::optional<std::size_t> terminalColumns(StdStream stream) {
+  const int fd = descriptorOf(stream);
+  if (::isatty(fd) != 1) return std::nullopt;
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 bool detectColorSupport(StdStream stream) { return isTerminal(stream); }
 

@@ -83,6 +83,18 @@ bool isTerminal(StdStream stream) {
   return isPseudoTerminalPipe(handle);
 }
 
+std::optional<std::size_t> terminalColumns(StdStream stream) {
+  const HANDLE handle = win32::standardHandle(stream);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(handle, &info)) {
+    return static_cast<std::size_t>(std::max(info.srWindow.Right - info.srWindow.Left + 1, 0));
+  }
+  DWORD mode = 0;
+  // mintty's pipe is a terminal that tells no width here.
+  if (::GetConsoleMode(handle, &mode) || isPseudoTerminalPipe(handle)) return 0;
+  return std::nullopt;
+}
+
 bool detectColorSupport(StdStream stream) {
   const HANDLE handle = win32::standardHandle(stream);
   DWORD mode = 0;
