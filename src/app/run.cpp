@@ -186,11 +186,8 @@ void run(int argc, char** argv) {
   }
   if (done.ok()) platform::exitProcess(0);
   const RunError& error = done.error();
-  if (!error.notice.empty()) {
-    writeToStderr(error.notice);
-    platform::exitProcess(0);
-  }
-  fatal(error.message, error.first, error.second);
+  writeReport(formatMessage(error.message, error.first, error.second));
+  platform::exitProcess(error.status);
 }
 
 }  // namespace lumo

@@ -45,6 +45,7 @@ constexpr std::string_view messageFormat(ErrorMessage message) {
     case ErrorMessage::NoStructureNumbered:
       return ": no structure numbered {s} (`--list` shows {s})\n";
     case ErrorMessage::AmbiguousSection: return ": more than one section named {s}: {s}\n";
+    case ErrorMessage::SectionWithoutBytes: return ": section {s} has no bytes in the file\n";
   }
   return ": {s}\n";
 }

@@ -321,7 +321,7 @@ TEST(Window, SectionErrorsAndSectionsWithoutBytes) {
   ChildResult r = runLumo({.args = {"/bin/true", "--section", ".bss"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "lumo: section .bss has no bytes in the file\n");
+  EXPECT_EQ(r.err, "error: section .bss has no bytes in the file\n");
   r = runLumo({.args = {"/bin/true", "--section", "nope\x1b[31m"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
