@@ -110,14 +110,10 @@ class ArgsWalk {
       if (!args_.parser) return errorOutcome(ErrorMessage::NoParserNamed, *parserText_);
     }
     if (skipText_) {
-      args_.window.skip = parseByteCount(*skipText_);
-      if (!args_.window.skip) return errorOutcome(ErrorMessage::NotAByteCount, "skip", *skipText_);
+      if (auto failed = readByteCount("skip", *skipText_, args_.window.skip)) return *failed;
     }
     if (lengthText_) {
-      args_.window.length = parseByteCount(*lengthText_);
-      if (!args_.window.length) {
-        return errorOutcome(ErrorMessage::NotAByteCount, "length", *lengthText_);
-      }
+      if (auto failed = readByteCount("length", *lengthText_, args_.window.length)) return *failed;
       if (args_.window.length->from_end) {
         return errorOutcome(ErrorMessage::NegativeLength, *lengthText_);
       }
@@ -131,6 +127,19 @@ class ArgsWalk {
   }
 
  private:
+  static std::optional<ArgsOutcome> readByteCount(std::string_view flag, const std::string& text,
+                                                  std::optional<ByteCount>& into) {
+    const ParsedByteCount parsed = parseByteCount(text);
+    switch (parsed.problem) {
+      case ParsedByteCount::Problem::None: into = parsed.count; return std::nullopt;
+      case ParsedByteCount::Problem::NotACount:
+        return errorOutcome(ErrorMessage::NotAByteCount, flag, text);
+      case ParsedByteCount::Problem::TooLarge:
+        return errorOutcome(ErrorMessage::ByteCountTooLarge, flag, text);
+    }
+    return std::nullopt;
+  }
+
   ArgsOutcome missingValue() const {
     return errorOutcome(ErrorMessage::MissingValue, pending_->name, pending_->wants);
   }

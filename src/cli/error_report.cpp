@@ -31,7 +31,10 @@ constexpr std::string_view messageFormat(ErrorMessage message) {
     case ErrorMessage::InvalidFlag: return ": invalid flag `{s}`\n";
     case ErrorMessage::MultipleFiles: return ": multiple files specified\n";
     case ErrorMessage::NoParserNamed: return ": no parser named {s}\n";
-    case ErrorMessage::NotAByteCount: return ": `--{s}` value `{s}` is not a byte count\n";
+    case ErrorMessage::NotAByteCount:
+      return ": `--{s}` value `{s}` is not a byte count (accepted: 4096, 0x1000, 4K or 4KiB = "
+             "4096, 4KB = 4000, likewise M, G, T)\n";
+    case ErrorMessage::ByteCountTooLarge: return ": `--{s}` value `{s}` is too large\n";
     case ErrorMessage::NegativeLength: return ": `--length` value `{s}` is negative\n";
     case ErrorMessage::SkipFromEndOfStream:
       return ": `--skip` from the end needs a file, not {s}\n";

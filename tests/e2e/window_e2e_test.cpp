@@ -218,14 +218,20 @@ TEST_P(WindowFlagErrorTest, FailsWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowFlagErrorTest,
     ::testing::Values(
-        FlagError{
-            "NotANumber", {"--skip", "12x"}, "error: `--skip` value `12x` is not a byte count\n"},
+        FlagError{"NotANumber",
+                  {"--skip", "12x"},
+                  "error: `--skip` value `12x` is not a byte count (accepted: 4096, 0x1000, 4K or "
+                  "4KiB = 4096, 4KB = 4000, likewise M, G, T)\n"},
         FlagError{"UnknownUnit",
-                  {"--length", "4KB"},
-                  "error: `--length` value `4KB` is not a byte count\n"},
+                  {"--length", "4g"},
+                  "error: `--length` value `4g` is not a byte count (accepted: 4096, 0x1000, 4K or "
+                  "4KiB = 4096, 4KB = 4000, likewise M, G, T)\n"},
         FlagError{"Overflow",
                   {"--skip", "0x10000000000000000"},
-                  "error: `--skip` value `0x10000000000000000` is not a byte count\n"},
+                  "error: `--skip` value `0x10000000000000000` is too large\n"},
+        FlagError{"OverflowByUnit",
+                  {"--length", "99999999999GiB"},
+                  "error: `--length` value `99999999999GiB` is too large\n"},
         FlagError{
             "NegativeLength", {"--length", "-5"}, "error: `--length` value `-5` is negative\n"},
         FlagError{"FlagAsValue", {"--skip", "--raw"}, "error: `--skip` needs an offset\n"},
