@@ -32,22 +32,11 @@ Status writeTally(const DiffTally& tally, const Document& document, OutputBuffer
   return out.append(text);
 }
 
-RunStatus conflicts(const Args& args, const Options& options) {
-  if (options.raw) return failed(ErrorMessage::MutuallyExclusive, "diff", "raw");
-  if (args.show_palette.value_or(false)) {
-    return failed(ErrorMessage::MutuallyExclusive, "diff", "show-palette");
-  }
-  // A comparison's lines show two inputs, whose structures begin apart.
-  if (options.annotate) return failed(ErrorMessage::MutuallyExclusive, "diff", "annotate");
-  if (*args.file == "-" && *args.diff == "-") return failed(ErrorMessage::BothStandardInput);
-  return {};
-}
-
 }  // namespace
 
 RunStatus compareFiles(const Args& args, const Options& options) {
   if (!args.file) return failed(ErrorMessage::NoFileSpecified);
-  if (RunStatus conflict = conflicts(args, options); !conflict) return conflict;
+  if (*args.file == "-" && *args.diff == "-") return failed(ErrorMessage::BothStandardInput);
   std::array<RunResult<Document>, 2> documents = {openDocument(*args.file, options, false),
                                                   openDocument(*args.diff, options, false)};
   std::array<DumpWindow, 2> windows{};

@@ -140,17 +140,6 @@ RunStatus list(const Args& args, const Options& options) {
   return {};
 }
 
-// The modes that --list replaces or that cannot show a map.
-RunStatus listConflicts(const Args& args, const Options& options) {
-  if (args.diff) return failed(ErrorMessage::MutuallyExclusive, "list", "diff");
-  if (options.raw) return failed(ErrorMessage::MutuallyExclusive, "list", "raw");
-  if (args.show_palette.value_or(false)) {
-    return failed(ErrorMessage::MutuallyExclusive, "list", "show-palette");
-  }
-  if (options.annotate) return failed(ErrorMessage::MutuallyExclusive, "list", "annotate");
-  return {};
-}
-
 RunStatus runWith(int argc, char** argv) {
   const Args args = parseArgs(platform::commandLineArguments(argc, argv));
   RunResult<Options> options = resolve(args);
@@ -159,15 +148,9 @@ RunStatus runWith(int argc, char** argv) {
   // From here on escape sequences may reach standard output; an interrupt
   // must not leave the terminal inside one.
   if (listing || (options->color && !options->raw)) platform::restoreTerminalOnInterrupt();
-  if (options->list) {
-    if (RunStatus conflict = listConflicts(args, *options); !conflict) return conflict;
-    return list(args, *options);
-  }
+  // The flags that cannot go together were refused with the arguments.
+  if (options->list) return list(args, *options);
   if (args.diff) return compareFiles(args, *options);
-  // Headings belong to a dump of one input, which the palette replaces.
-  if (listing && options->annotate) {
-    return failed(ErrorMessage::MutuallyExclusive, "annotate", "show-palette");
-  }
   if (listing) return listPalette(*options);
   return dump(args, *options);
 }

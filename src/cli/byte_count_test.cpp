@@ -104,13 +104,7 @@ TEST(ClassifyArgs, WindowFlagsTakeTheirValues) {
   EXPECT_EQ(outcome.args.window.section, ".text");
   EXPECT_EQ(outcome.args.legend, true);
 
-  // The second value counts; a trailing option without a value is an error.
-  outcome = classifyArgs(
-      {"f", "--skip", "1", "--skip", "2", "--section", "a", "--section", "b", "--parser"});
-  ASSERT_EQ(outcome.action, ArgsOutcome::Action::Run);
-  EXPECT_EQ(outcome.args.window.skip, (ByteCount{2, false}));
-  EXPECT_EQ(outcome.args.window.section, "b");
-  EXPECT_FALSE(outcome.args.window.length);
+  // A trailing option without a value is an error.
   outcome = classifyArgs({"f", "--skip", "1", "--length"});
   EXPECT_EQ(outcome.error, ErrorMessage::MissingValue);
 

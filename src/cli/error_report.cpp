@@ -29,6 +29,7 @@ constexpr std::string_view messageFormat(ErrorMessage message) {
     case ErrorMessage::MutuallyExclusive: return ": `--{s}` and `--{s}` are mutually exclusive\n";
     case ErrorMessage::SpecifiedMultipleTimes: return ": `--{s}` specified multiple times\n";
     case ErrorMessage::InvalidFlag: return ": invalid flag `{s}`\n";
+    case ErrorMessage::InvalidFlagWithValue: return ": invalid flag `{s}`; write `{s}`\n";
     case ErrorMessage::MultipleFiles: return ": multiple files specified\n";
     case ErrorMessage::NoParserNamed: return ": no parser named {s}\n";
     case ErrorMessage::NotAByteCount:

@@ -27,6 +27,7 @@ enum class ErrorMessage : std::uint8_t {
   MutuallyExclusive,       // ": `--{s}` and `--{s}` are mutually exclusive\n"
   SpecifiedMultipleTimes,  // ": `--{s}` specified multiple times\n"
   InvalidFlag,             // ": invalid flag `{s}`\n"
+  InvalidFlagWithValue,    // ": invalid flag `{s}`; write `{s}`\n"
   MultipleFiles,           // ": multiple files specified\n"
   NoParserNamed,           // ": no parser named {s}\n"
   NotAByteCount,           // ": `--{s}` value `{s}` is not a byte count (accepted: ...)\n"

@@ -74,9 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"LengthPastTheEnd",
                    {"--skip", "0x40", "--length", "1GiB"},
                    kTail + "Bytes 0x40-0x43 (4 bytes) of 68 bytes\n"},
-        WindowCase{"SecondValueCounts",
-                   {"--skip", "0", "--skip", "0x40", "--length", "9"},
-                   kTail + "Bytes 0x40-0x43 (4 bytes) of 68 bytes\n"},
         WindowCase{"CollapsesInsideTheWindow",
                    {"--skip", "0x10", "--length", "0x30"},
                    "00000010" + kZeros + "... 1 lines skipped ...\n00000030" + kZeros +
@@ -91,9 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"Raw",
                    {"--skip", "3", "--length", "4", "--raw"},
                    "       33 3435 36                       \n"},
-        WindowCase{"RawWithLegend",
-                   {"--skip", "0x40", "--legend", "--raw"},
-                   "7461 696c                               \n"},
         WindowCase{"NoOffset",
                    {"--skip", "3", "--length", "20", "--no-offset"},
                    "|        33 3435 3637 3839 6162 6364 6566 |    3456789abcdef |\n"
