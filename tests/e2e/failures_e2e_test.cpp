@@ -158,6 +158,51 @@ TEST(Failures, C1BidiAndInvalidUtf8AreEscapedInEveryName) {
   }
 }
 
+// One stream cannot be compared with itself under two names: the inputs are
+// told apart by what they are, not by how they are written. A file given
+// twice is read by position and compares as identical.
+TEST(Failures, DiffOfOneStreamUnderTwoNames) {
+  TempDir dir;
+  const std::string file = dir.write("f", std::string(100, 'x'));
+  const std::string refused = "error: `--diff` and the file cannot both be standard input\n";
+  struct Case {
+    std::vector<std::string> args;
+    bool fromFile;  // standard input redirected from the file, else a pipe
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {{"-", "--diff", "-"}, false, "", refused, 1},
+      {{"-", "--diff", "/dev/stdin"}, false, "", refused, 1},
+      {{"/dev/stdin", "--diff", "-"}, false, "", refused, 1},
+      {{"/dev/stdin", "--diff", "/dev/fd/0"}, false, "", refused, 1},
+      {{"-", "--diff", "-"}, true, "", refused, 1},
+      {{file, "--diff", file},
+       true,
+       "... 7 identical lines ...\nFiles are identical: 100 bytes\n",
+       "",
+       0},
+      {{file, "--diff", dir.path() + "/./f"},
+       false,
+       "... 7 identical lines ...\nFiles are identical: 100 bytes\n",
+       "",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " --diff " + c.args[2]);
+    ChildSpec spec{.args = c.args};
+    if (c.fromFile) {
+      spec.stdinFile = file;
+    } else {
+      spec.stdinData = std::string(70000, 'y');
+    }
+    const ChildResult r = runLumo(spec);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
 TEST(Failures, PrefixIsColoredOnlyWhenStandardErrorIsATerminal) {
   ChildResult onTerminal = runLumo({.args = {"missing"}, .err = Sink::Terminal});
   EXPECT_EQ(onTerminal.status, 1);
