@@ -13,6 +13,7 @@
 #include "app/window.h"
 #include "cli/args.h"
 #include "cli/error_report.h"
+#include "cli/flag_conflicts.h"
 #include "config/options.h"
 #include "core/checked_add.h"
 #include "core/printable_name.h"
@@ -140,6 +141,18 @@ RunStatus list(const Args& args, const Options& options) {
   return {};
 }
 
+// The configuration file may turn raw mode on, which the command line's
+// check could not see; the same table decides, naming --raw.
+RunStatus configuredRawConflict(const Args& args, const Options& options) {
+  if (!options.raw || args.raw) return {};
+  Args withRaw = args;
+  withRaw.raw = true;
+  if (std::optional<FlagConflict> conflict = firstConflict(withRaw)) {
+    return failed(conflict->message, conflict->first, conflict->second);
+  }
+  return {};
+}
+
 RunStatus runWith(int argc, char** argv) {
   const Args args = parseArgs(platform::commandLineArguments(argc, argv));
   RunResult<Options> options = resolve(args);
@@ -149,6 +162,7 @@ RunStatus runWith(int argc, char** argv) {
   // must not leave the terminal inside one.
   if (listing || (options->color && !options->raw)) platform::restoreTerminalOnInterrupt();
   // The flags that cannot go together were refused with the arguments.
+  if (RunStatus conflict = configuredRawConflict(args, *options); !conflict) return conflict;
   if (options->list) return list(args, *options);
   if (args.diff) return compareFiles(args, *options);
   if (listing) return listPalette(*options);

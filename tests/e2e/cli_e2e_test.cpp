@@ -98,13 +98,25 @@ TEST(CommandLine, NewFlagsRepeatsConflictsAndAttachedValues) {
        "error: invalid flag `--section=.text`; write `--section .text`\n",
        1},
       {{"f", "--diff="}, "error: invalid flag `--diff=`; write `--diff `\n", 1},
+      // Raw mode from the configuration file meets the same table.
+      {{"f", "--list", "{rawconfig}"}, "error: `--list` and `--raw` are mutually exclusive\n", 1},
+      {{"f", "--legend", "{rawconfig}"},
+       "error: `--legend` and `--raw` are mutually exclusive\n",
+       1},
+      {{"f", "--no-size", "{rawconfig}"}, "", 0},
       // The old flags keep their messages and their rule.
       {{"f", "--parser=elf"}, "error: invalid flag `--parser=elf`\n", 1},
       {{"f", "--legend=yes"}, "error: invalid flag `--legend=yes`\n", 1},
       {{"--parser", "elf", "--parser", "data", "f"}, "", 0},
   };
+  dir.write("raw/lumo/config.ziggy", ".raw = true\n");
   for (const CommandLineCase& c : cases) {
-    ChildResult r = runLumo({.args = c.args, .cwd = dir.path()});
+    ChildSpec spec{.args = c.args, .cwd = dir.path()};
+    if (spec.args.back() == "{rawconfig}") {
+      spec.args.pop_back();
+      spec.env.push_back("XDG_CONFIG_HOME=" + dir.path() + "/raw");
+    }
+    ChildResult r = runLumo(spec);
     std::string line;
     for (const std::string& a : c.args) line += "[" + a + "] ";
     EXPECT_EQ(r.err, c.err) << line;
