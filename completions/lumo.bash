@@ -54,7 +54,8 @@ _lumo() {
     return
   fi
 
-  # One switch per entry; its forms are separated by a space.
+  # One switch, or option given once, per entry; its forms are separated by
+  # a space.
   local switches=(
     '--color --no-color'
     '--uppercase --lowercase'
@@ -68,8 +69,12 @@ _lumo() {
     '--annotate'
     '--list'
     '--json'
+    '--skip'
+    '--length'
+    '--section'
+    '--diff'
   )
-  local flags='-h --help -v --version --skip --length --section --diff --parser' switch i
+  local flags='-h --help -v --version --parser' switch i
   for switch in "${switches[@]}"; do
     for ((i = 1; i < COMP_CWORD; i++)); do
       case ${COMP_WORDS[i - 1]} in # a value, not a flag
