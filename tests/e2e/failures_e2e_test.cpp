@@ -179,12 +179,14 @@ TEST(Failures, DiffOfOneStreamUnderTwoNames) {
       {{"-", "--diff", "-"}, true, "", refused, 1},
       {{file, "--diff", file},
        true,
-       "... 7 identical lines ...\nFiles are identical: 100 bytes\n",
+       "--- " + file + "\n+++ " + file +
+           "\n... 7 identical lines ...\nFiles are identical: 100 bytes\n",
        "",
        0},
       {{file, "--diff", dir.path() + "/./f"},
        false,
-       "... 7 identical lines ...\nFiles are identical: 100 bytes\n",
+       "--- " + file + "\n+++ " + dir.path() +
+           "/./f\n... 7 identical lines ...\nFiles are identical: 100 bytes\n",
        "",
        0},
   };
