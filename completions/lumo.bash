@@ -60,6 +60,7 @@ _lumo() {
     '--annotate'
     '--list'
     '--json'
+    '--browse'
   )
   local flags='-h --help -v --version --skip --length --section --diff --parser' switch i
   for switch in "${switches[@]}"; do

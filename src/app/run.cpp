@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browse.h"
 #include "app/compare.h"
 #include "app/document.h"
 #include "app/forward_dump.h"
@@ -155,6 +156,8 @@ RunStatus runWith(int argc, char** argv) {
   const Args args = parseArgs(platform::commandLineArguments(argc, argv));
   RunResult<Options> options = resolve(args);
   if (!options) return options.error();
+  // The viewer takes the terminal, and gives it back, itself.
+  if (args.browse.value_or(false)) return browse(args, *options);
   const bool listing = args.show_palette.value_or(false);
   // From here on escape sequences may reach standard output; an interrupt
   // must not leave the terminal inside one.

@@ -45,6 +45,7 @@ constexpr std::string_view messageFormat(ErrorMessage message) {
     case ErrorMessage::NoStructureNumbered:
       return ": no structure numbered {s} (`--list` shows {s})\n";
     case ErrorMessage::AmbiguousSection: return ": more than one section named {s}: {s}\n";
+    case ErrorMessage::NeedsTerminal: return ": `--{s}` needs a terminal: {s}\n";
   }
   return ": {s}\n";
 }

@@ -40,6 +40,7 @@ enum class ErrorMessage : std::uint8_t {
   WorksOnlyWith,           // ": `--{s}` works only with `--{s}`\n"
   NoStructureNumbered,     // ": no structure numbered {s} (`--list` shows {s})\n"
   AmbiguousSection,        // ": more than one section named {s}: {s}\n"
+  NeedsTerminal,           // ": `--{s}` needs a terminal: {s}\n"
 };
 
 /// The message text with its placeholders filled: each value byte for byte,
