@@ -42,7 +42,8 @@ RunResult<HeldStream> holdStream(Document& document, const Options& options) {
     const Result<std::size_t> got = input->read(chunk.data(), chunk.size());
     if (!got) return readFailure(got.failure(), document.displayName());
     if (*got == 0) break;
-    held.bytes.insert(held.bytes.end(), chunk.begin(), chunk.begin() + static_cast<long>(*got));
+    held.bytes.insert(held.bytes.end(), chunk.begin(),
+                      chunk.begin() + static_cast<std::ptrdiff_t>(*got));
   }
   held.access = std::make_unique<MemoryAccess>(held.bytes);
   RunResult<Colormap> colormap = colorize(*held.access, options, document.displayName());

@@ -9,8 +9,9 @@ namespace {
 
 constexpr std::uint16_t kNameColumn = 0;
 constexpr std::uint16_t kLittleColumn = 8;
-// A u64 and a time both take 20 columns, and two more part them.
-constexpr std::uint16_t kBigColumn = kLittleColumn + 22;
+// The longest reading, an f64 such as -2.2250738585072014e-308, takes 24
+// columns, and two more part it from the next.
+constexpr std::uint16_t kBigColumn = kLittleColumn + 26;
 
 }  // namespace
 

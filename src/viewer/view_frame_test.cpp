@@ -122,10 +122,21 @@ TEST(ViewFrame, InspectorReadsAtTheCursor) {
   const std::uint16_t first = state.layout.dump_rows;
   EXPECT_EQ(frame.rowText(first).substr(0, 14), "u8      24    ");
   // u64 at 24 reaches 31; u16 big-endian is 0x1819.
-  EXPECT_EQ(frame.rowText(first + 2).substr(0, 36), "u16     6424                  6169  ");
+  EXPECT_EQ(frame.rowText(first + 2).substr(0, 40), "u16     6424                      6169  ");
   const screen::Frame end =
       drawView((handleKey(state, {term::Key::Char, 'G', 0}), state), source, {});
-  EXPECT_EQ(end.rowText(first + 2).substr(0, 36), "u16     -                     -     ");
+  EXPECT_EQ(end.rowText(first + 2).substr(0, 40), "u16     -                         -     ");
+}
+
+TEST(ViewFrame, InspectorColumnsHoldTheLongestReading) {
+  // -2.2250738585072014e-308 little-endian: 24 characters.
+  FakeViewSource source({0, 0, 0, 0, 0, 0, 0x10, 0x80});
+  ViewState state = openView(source.size(), 0, 80, 24);
+  handleKey(state, {term::Key::Char, 'i', 0});
+  const screen::Frame frame = drawView(state, source, {});
+  const std::string f64 = frame.rowText(static_cast<std::uint16_t>(state.layout.dump_rows + 9));
+  EXPECT_EQ(f64.substr(0, 36), "f64     -2.2250738585072014e-308  " + f64.substr(34, 2));
+  EXPECT_NE(f64[34], ' ');
 }
 
 }  // namespace
