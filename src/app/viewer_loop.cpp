@@ -23,6 +23,14 @@ RunError terminalFailure(Failure failure) {
   return failed(ErrorMessage::NeedsTerminal, "browse", failureName(failure));
 }
 
+// Without a controlling terminal there is nowhere to read keys from.
+RunError openFailure(Failure failure) {
+  if (failure == Failure::FileNotFound) {
+    return failed(ErrorMessage::NeedsTerminal, "browse", "the process has no controlling terminal");
+  }
+  return terminalFailure(failure);
+}
+
 class ViewerLoop {
  public:
   ViewerLoop(platform::Terminal& terminal, ViewSource& source, const ViewLook& look)
@@ -110,7 +118,7 @@ class ViewerLoop {
 
 RunStatus runViewer(ViewSource& source, std::uint64_t cursor, const ViewLook& look) {
   Result<platform::Terminal> terminal = platform::Terminal::open();
-  if (!terminal) return terminalFailure(terminal.failure());
+  if (!terminal) return openFailure(terminal.failure());
   RunStatus done = ViewerLoop(*terminal, source, look).run(cursor);
   terminal->close();
   return done;

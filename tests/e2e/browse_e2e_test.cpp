@@ -51,5 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrowseCase{"NoFile", {"--browse"}, "error: no file specified\n"}),
     [](const ::testing::TestParamInfo<BrowseCase>& param_info) { return param_info.param.name; });
 
+// Standard output a terminal, but the process in a session of its own,
+// without a controlling terminal to read keys from.
+TEST(Browse, RefusedWithoutAControllingTerminal) {
+  if (::access("/usr/bin/setsid", X_OK) != 0) GTEST_SKIP() << "setsid is missing";
+  const ChildResult r =
+      runChild("/usr/bin/setsid",
+               {.args = {"-w", LUMO_BINARY, "--browse", "/bin/true"}, .out = Sink::Terminal});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: `--browse` needs a terminal: the process has no controlling terminal\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 }  // namespace
 }  // namespace lumo::e2e
