@@ -16,8 +16,6 @@ namespace {
 // the Escape key.
 constexpr int kEscapeWaitMilliseconds = 30;
 constexpr int kWaitForever = -1;
-// Lines a turn of the mouse wheel moves.
-constexpr int kWheelLines = 3;
 
 RunError terminalFailure(Failure failure) {
   return failed(ErrorMessage::NeedsTerminal, "browse", failureName(failure));
@@ -87,15 +85,9 @@ class ViewerLoop {
     switch (event.kind) {
       case term::EventKind::Key: handleKey(state_, event.key); break;
       case term::EventKind::Resize: return resized();
-      case term::EventKind::Mouse: wheel(event.mouse); break;
+      case term::EventKind::Mouse: handleMouse(state_, event.mouse); break;
     }
     return {};
-  }
-
-  void wheel(const term::MouseEvent& mouse) {
-    const bool up = mouse.action == term::MouseAction::WheelUp;
-    if (!up && mouse.action != term::MouseAction::WheelDown) return;
-    for (int i = 0; i < kWheelLines; ++i) apply(state_, up ? Command::Up : Command::Down);
   }
 
   RunStatus resized() {

@@ -77,6 +77,13 @@ void apply(ViewState& state, Command command) {
   }
 }
 
+void handleMouse(ViewState& state, const term::MouseEvent& mouse) {
+  constexpr int kWheelLines = 3;
+  const bool up = mouse.action == term::MouseAction::WheelUp;
+  if (!up && mouse.action != term::MouseAction::WheelDown) return;
+  for (int i = 0; i < kWheelLines; ++i) apply(state, up ? Command::Up : Command::Down);
+}
+
 void handleKey(ViewState& state, const term::KeyEvent& key) {
   state.message.clear();
   if (state.prompt) {

@@ -13,4 +13,7 @@ void apply(ViewState& state, Command command);
 /// table. Any key clears the message of the key before.
 void handleKey(ViewState& state, const term::KeyEvent& key);
 
+/// Takes a mouse report: the wheel moves the cursor three lines.
+void handleMouse(ViewState& state, const term::MouseEvent& mouse);
+
 }  // namespace lumo

@@ -82,6 +82,19 @@ TEST(ViewCommands, QuitRedrawAndInspector) {
   EXPECT_EQ(low.message, "the inspector needs a taller terminal");
 }
 
+TEST(ViewCommands, TheWheelMovesThreeLines) {
+  ViewState state = openView(1000, 0, 80, 24);
+  const term::MouseEvent down{term::MouseAction::WheelDown, term::MouseButton::None, 0, 0, 0};
+  const term::MouseEvent up{term::MouseAction::WheelUp, term::MouseButton::None, 0, 0, 0};
+  const term::MouseEvent press{term::MouseAction::Press, term::MouseButton::Left, 5, 5, 0};
+  handleMouse(state, down);
+  handleMouse(state, down);
+  EXPECT_EQ(state.cursor, 96u);
+  handleMouse(state, up);
+  handleMouse(state, press);
+  EXPECT_EQ(state.cursor, 48u);
+}
+
 TEST(ViewCommands, ResizeKeepsTheCursorInView) {
   ViewState state = afterKeys(1000, 80, 24, "G");
   resize(state, 80, 12);

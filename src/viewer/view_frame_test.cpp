@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/frame_writer.h"
 #include "viewer/fake_view_source_test_support.h"
 #include "viewer/key_script_test_support.h"
 #include "viewer/view_commands.h"
@@ -137,6 +138,23 @@ TEST(ViewFrame, InspectorColumnsHoldTheLongestReading) {
   const std::string f64 = frame.rowText(static_cast<std::uint16_t>(state.layout.dump_rows + 9));
   EXPECT_EQ(f64.substr(0, 36), "f64     -2.2250738585072014e-308  " + f64.substr(34, 2));
   EXPECT_NE(f64[34], ' ');
+}
+
+// A one-byte move redraws the cursor's old and new cells and the status
+// line, not the screen: a few dozen bytes.
+TEST(ViewFrame, AOneByteMoveWritesLittle) {
+  FakeViewSource source(countingBytes(4096), {{0, 4096, "file"}, {0x100, 0x20, "entry"}});
+  ViewLook look;
+  look.color = true;
+  ViewState state = openView(source.size(), 0x0fe, 80, 24);
+  screen::FrameWriter writer;
+  const std::size_t first = writer.render(drawView(state, source, look)).size();
+  for (const char key : std::string_view("lllhj")) {
+    handleKey(state, {term::Key::Char, static_cast<char32_t>(key), 0});
+    const std::size_t written = writer.render(drawView(state, source, look)).size();
+    EXPECT_LE(written, 200u) << key << " at " << state.cursor;
+  }
+  EXPECT_GT(first, 1000u);
 }
 
 }  // namespace
