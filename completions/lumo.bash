@@ -37,8 +37,16 @@ _lumo() {
     # Names with a quote, a backslash or an escaped byte are left out.
     names=$("${COMP_WORDS[0]:-lumo}" "$file" --list --json 2>/dev/null |
       sed -nE 's/.*"name": "([^"\\]*)".*/\1/p')
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -W "$names" -- "$cur"))
+    # A name with a space must stay one word: inside the quote the user
+    # opened it goes back as it is, else with its spaces escaped. The word
+    # typed so far is matched without its quotes and backslashes.
+    local typed=${cur//\\/} name
+    typed=${typed#[\"\']}
+    while IFS= read -r name; do
+      [[ -n $name && $name == "$typed"* ]] || continue
+      [[ $cur == [\"\']* ]] || printf -v name '%q' "$name"
+      COMPREPLY+=("$name")
+    done <<<"$names"
     return
   fi
   if [[ $cur != -* ]]; then
@@ -46,7 +54,8 @@ _lumo() {
     return
   fi
 
-  # One switch per entry; its forms are separated by a space.
+  # One switch, or option given once, per entry; its forms are separated by
+  # a space.
   local switches=(
     '--color --no-color'
     '--uppercase --lowercase'
@@ -61,8 +70,12 @@ _lumo() {
     '--list'
     '--json'
     '--browse'
+    '--skip'
+    '--length'
+    '--section'
+    '--diff'
   )
-  local flags='-h --help -v --version --skip --length --section --diff --parser' switch i
+  local flags='-h --help -v --version --parser' switch i
   for switch in "${switches[@]}"; do
     for ((i = 1; i < COMP_CWORD; i++)); do
       case ${COMP_WORDS[i - 1]} in # a value, not a flag

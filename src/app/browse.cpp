@@ -14,18 +14,6 @@
 namespace lumo {
 namespace {
 
-// The flags of other modes, and --length, which bounds a dump, not a view.
-RunStatus browseConflicts(const Args& args) {
-  if (args.raw.value_or(false)) return failed(ErrorMessage::MutuallyExclusive, "browse", "raw");
-  if (args.list.value_or(false)) return failed(ErrorMessage::MutuallyExclusive, "browse", "list");
-  if (args.diff) return failed(ErrorMessage::MutuallyExclusive, "browse", "diff");
-  if (args.window.length) return failed(ErrorMessage::MutuallyExclusive, "browse", "length");
-  if (args.show_palette.value_or(false)) {
-    return failed(ErrorMessage::MutuallyExclusive, "browse", "show-palette");
-  }
-  return {};
-}
-
 // A stream that its document does not hold whole is read to its end, so
 // that every byte can be shown, and colored again from all of it.
 struct HeldStream {
@@ -55,7 +43,6 @@ RunResult<HeldStream> holdStream(Document& document, const Options& options) {
 }  // namespace
 
 RunStatus browse(const Args& args, const Options& options) {
-  if (RunStatus conflict = browseConflicts(args); !conflict) return conflict;
   if (!args.file) return failed(ErrorMessage::NoFileSpecified);
   if (!platform::isTerminal(platform::StdStream::Output)) {
     return failed(ErrorMessage::NeedsTerminal, "browse", "standard output is not one");

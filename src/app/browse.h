@@ -8,7 +8,8 @@ namespace lumo {
 
 /// `--browse`: the input in the full-screen viewer on the controlling
 /// terminal, the cursor where `--skip` or `--section` puts it. Standard
-/// output must be a terminal; the dump's window and mode flags refuse.
+/// output must be a terminal (the flags that exclude it were refused with
+/// the arguments).
 RunStatus browse(const Args& args, const Options& options);
 
 }  // namespace lumo

@@ -6,6 +6,7 @@
 #include "app/colorize.h"
 #include "app/input_adapters.h"
 #include "app/whole_stream.h"
+#include "app/window.h"
 #include "render/structure_map.h"
 
 namespace lumo {
@@ -29,17 +30,6 @@ class FlowingStream final : public InputStream {
   PrefixedStream prefixed_;
   DroppingStream dropping_;
 };
-
-RunResult<platform::InputSource> openInput(const std::string& file) {
-  if (file == "-") return platform::InputSource::standardInput();
-  Result<platform::InputSource> opened = platform::InputSource::open(file);
-  if (opened.ok()) return std::move(opened).value();
-  switch (opened.failure()) {
-    case Failure::IsDir: return failed(ErrorMessage::IsDirectory, file);
-    case Failure::FileNotFound: return failed(ErrorMessage::NotFound, file);
-    default: return failed(ErrorMessage::CouldNotOpen, file);
-  }
-}
 
 }  // namespace
 
@@ -125,33 +115,51 @@ RunStatus Document::takeStream(platform::InputSource source, const Options& opti
 
 namespace {
 
-// Whether `--section` gives a name that sections in different places hold,
-// in a colormap colored without labels.
-bool namesAmbiguousSection(const Colormap& colormap, const Options& options) {
+// Whether the error of `--section` will give numbers, in a colormap colored
+// without labels: the name is held by sections in different places, or by
+// none while other names are (the list of names gives their numbers).
+bool sectionErrorGivesNumbers(const Colormap& colormap, const Options& options) {
   if (colormap.keepsLabels() || !colormap.keepsNames() || !options.window.section) return false;
   const std::string& name = *options.window.section;
   if (isStructureNumber(name) || onlySectionNamed(colormap, name)) return false;
   return std::any_of(
-      colormap.sections().begin(), colormap.sections().end(),
-      [&](const NamedSection& section) { return colormap.label(section.name) == name; });
+             colormap.sections().begin(), colormap.sections().end(),
+             [&](const NamedSection& section) { return colormap.label(section.name) == name; }) ||
+         sectionNamesRepeat(colormap);
 }
 
 }  // namespace
 
+RunResult<platform::InputSource> openInput(const std::string& file) {
+  if (file == "-") return platform::InputSource::standardInput();
+  Result<platform::InputSource> opened = platform::InputSource::open(file);
+  if (opened.ok()) return std::move(opened).value();
+  switch (opened.failure()) {
+    case Failure::IsDir: return failed(ErrorMessage::IsDirectory, file);
+    case Failure::FileNotFound: return failed(ErrorMessage::NotFound, file);
+    default: return failed(ErrorMessage::CouldNotOpen, file);
+  }
+}
+
 RunResult<Document> openDocument(const std::string& file, const Options& options, bool mayFlow) {
-  Document document;
-  document.display_name_ = file == "-" ? "<stdin>" : file;
   RunResult<platform::InputSource> source = openInput(file);
   if (!source) return source.error();
-  if (source->seekable()) {
-    document.holdFile(std::move(*source));
-  } else if (RunStatus taken = document.takeStream(std::move(*source), options, mayFlow); !taken) {
+  return openDocument(std::move(*source), file, options, mayFlow);
+}
+
+RunResult<Document> openDocument(platform::InputSource source, const std::string& file,
+                                 const Options& options, bool mayFlow) {
+  Document document;
+  document.display_name_ = file == "-" ? "<stdin>" : file;
+  if (source.seekable()) {
+    document.holdFile(std::move(source));
+  } else if (RunStatus taken = document.takeStream(std::move(source), options, mayFlow); !taken) {
     return taken.error();
   }
   if (document.forward_) return document;
   RunResult<Colormap> colormap = colorize(document.access(), options, document.display_name_);
   if (!colormap) return colormap.error();
-  if (namesAmbiguousSection(*colormap, options)) {
+  if (sectionErrorGivesNumbers(*colormap, options)) {
     // The error lists the candidates by their numbers, which count the
     // labelled structures: only then are the labels worth their cost.
     colormap = colorize(document.access(), options, document.display_name_, true);

@@ -14,6 +14,7 @@
 #include "app/window.h"
 #include "cli/args.h"
 #include "cli/error_report.h"
+#include "cli/flag_conflicts.h"
 #include "config/options.h"
 #include "core/checked_add.h"
 #include "core/printable_name.h"
@@ -49,17 +50,34 @@ RunStatus listPalette(const Options& options) {
   return {};
 }
 
-// The dump of a stream colored as it flows. A window's size line names the
-// input's size, as for a file, so the stream is then read to its end.
+// A window's size line names the input's size, as for a file: a stream is
+// read on to its end after the window, whatever colors it (flowing or held
+// whole), so that the line is the same with and without color.
+bool readsStreamToEnd(const Options& options) {
+  return effectiveOptions(options).show_size && options.window.any();
+}
+
+// The dump of a stream colored as it flows.
 DumpResult writeFlowing(Document& document, DumpWindow& window, const Options& options,
                         OutputBuffer& out, std::optional<std::uint64_t>& total) {
   const std::unique_ptr<InputStream> input = document.streamFrom(0);
   const LineFormatter formatter(effectiveOptions(options), options.palette);
-  const bool readToEnd = effectiveOptions(options).show_size && options.window.any();
-  const ForwardDumpResult dumped =
-      writeForwardDump(*input, *document.forwardWalk(), formatter, out, window, readToEnd);
+  const ForwardDumpResult dumped = writeForwardDump(*input, *document.forwardWalk(), formatter, out,
+                                                    window, readsStreamToEnd(options));
   total = dumped.total;
   return dumped.dump;
+}
+
+// The bytes of `input` that are left, read and counted.
+Result<std::uint64_t> countRest(InputStream& input) {
+  std::vector<std::uint8_t> block(std::size_t{64} * 1024);
+  std::uint64_t count = 0;
+  while (true) {
+    Result<std::size_t> got = input.read(block.data(), block.size());
+    if (!got) return got.failure();
+    if (*got == 0) return count;
+    count += *got;
+  }
 }
 
 // The dump of the window, then the legend and the size line the options ask
@@ -76,6 +94,11 @@ RunStatus writeOutput(Document& document, DumpWindow window, const Options& opti
     dumped = writeDump(*input, document.colormap(), options, out, window);
     // A stream that ended while its skip dropped it gives its size too.
     if (!total) total = input->sizeFoundWhileSkipping();
+    if (!total && readsStreamToEnd(options) && reportedFailure(dumped) == DumpFailure::None) {
+      const Result<std::uint64_t> rest = countRest(*input);
+      if (!rest) return readFailure(rest.failure(), document.displayName());
+      total = window.start + dumped.size + *rest;
+    }
   }
   switch (reportedFailure(dumped)) {
     case DumpFailure::Write: return writeFailure(dumped.written.failure());
@@ -85,16 +108,17 @@ RunStatus writeOutput(Document& document, DumpWindow window, const Options& opti
   const DumpOptions shown = effectiveOptions(options);
   if (shown.legend) {
     const std::uint64_t end = window.start + dumped.size;
-    if (Status legend =
-            writeLegend(document.colormap(), window.start, end, options.palette, shown.color, out);
+    if (Status legend = writeLegend(document.colormap(), window.start, end, options.palette,
+                                    shown.color, out, shown.uppercase);
         !legend) {
       return writeFailure(legend.failure());
     }
   }
   if (shown.show_size) {
-    Status footer = options.window.any()
-                        ? out.append(windowFooterText(window.start, dumped.size, total))
-                        : writeSizeFooter(dumped.size, out);
+    Status footer =
+        options.window.any()
+            ? out.append(windowFooterText(window.start, dumped.size, total, shown.uppercase))
+            : writeSizeFooter(dumped.size, out);
     if (!footer) return writeFailure(footer.failure());
   }
   if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
@@ -131,24 +155,38 @@ RunStatus list(const Args& args, const Options& options) {
   }
   StdoutSink sink;
   OutputBuffer out(sink);
+  // Plain data has no structures; an empty list would look like a failure.
+  if (!args.json.value_or(false) && document->colormap().byteClasses()) {
+    if (Status written = out.append(kNoFormatRecognised); !written) {
+      return writeFailure(written.failure());
+    }
+    if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
+    return {};
+  }
+  // On a terminal the lines fit its width; to a pipe or a file nothing is cut.
+  const ListLayout layout{
+      .width = listWidth(platform::terminalColumns(platform::StdStream::Output)),
+      .uppercase = options.uppercase};
   // JSON keeps its schema, an array of structures: the stops are left out.
-  const Status written = args.json.value_or(false)
-                             ? writeStructureJson(map, shown, out)
-                             : writeStructureList(map, shown, options.palette,
-                                                  effectiveOptions(options).color, out, {}, stops);
+  const Status written =
+      args.json.value_or(false)
+          ? writeStructureJson(map, shown, out)
+          : writeStructureList(map, shown, options.palette, effectiveOptions(options).color, out,
+                               {}, stops, layout);
   if (!written) return writeFailure(written.failure());
   if (Status flushed = out.flush(); !flushed) return writeFailure(flushed.failure());
   return {};
 }
 
-// The modes that --list replaces or that cannot show a map.
-RunStatus listConflicts(const Args& args, const Options& options) {
-  if (args.diff) return failed(ErrorMessage::MutuallyExclusive, "list", "diff");
-  if (options.raw) return failed(ErrorMessage::MutuallyExclusive, "list", "raw");
-  if (args.show_palette.value_or(false)) {
-    return failed(ErrorMessage::MutuallyExclusive, "list", "show-palette");
+// The configuration file may turn raw mode on, which the command line's
+// check could not see; the same table decides, naming --raw.
+RunStatus configuredRawConflict(const Args& args, const Options& options) {
+  if (!options.raw || args.raw) return {};
+  Args withRaw = args;
+  withRaw.raw = true;
+  if (std::optional<FlagConflict> conflict = firstConflict(withRaw)) {
+    return failed(conflict->message, conflict->first, conflict->second);
   }
-  if (options.annotate) return failed(ErrorMessage::MutuallyExclusive, "list", "annotate");
   return {};
 }
 
@@ -156,21 +194,16 @@ RunStatus runWith(int argc, char** argv) {
   const Args args = parseArgs(platform::commandLineArguments(argc, argv));
   RunResult<Options> options = resolve(args);
   if (!options) return options.error();
+  // The flags that cannot go together were refused with the arguments.
+  if (RunStatus conflict = configuredRawConflict(args, *options); !conflict) return conflict;
   // The viewer takes the terminal, and gives it back, itself.
   if (args.browse.value_or(false)) return browse(args, *options);
   const bool listing = args.show_palette.value_or(false);
   // From here on escape sequences may reach standard output; an interrupt
   // must not leave the terminal inside one.
   if (listing || (options->color && !options->raw)) platform::restoreTerminalOnInterrupt();
-  if (options->list) {
-    if (RunStatus conflict = listConflicts(args, *options); !conflict) return conflict;
-    return list(args, *options);
-  }
+  if (options->list) return list(args, *options);
   if (args.diff) return compareFiles(args, *options);
-  // Headings belong to a dump of one input, which the palette replaces.
-  if (listing && options->annotate) {
-    return failed(ErrorMessage::MutuallyExclusive, "annotate", "show-palette");
-  }
   if (listing) return listPalette(*options);
   return dump(args, *options);
 }
@@ -189,11 +222,8 @@ void run(int argc, char** argv) {
   }
   if (done.ok()) platform::exitProcess(0);
   const RunError& error = done.error();
-  if (!error.notice.empty()) {
-    writeToStderr(error.notice);
-    platform::exitProcess(0);
-  }
-  fatal(error.message, error.first, error.second);
+  writeReport(formatMessage(error.message, error.first, error.second));
+  platform::exitProcess(error.status);
 }
 
 }  // namespace lumo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <tuple>
+#include <unordered_map>
 
 #include "core/checked_add.h"
 #include "core/printable_name.h"
@@ -13,6 +15,8 @@ namespace lumo {
 namespace {
 
 constexpr std::size_t kListedNames = 40;
+// Numbers given for one name of the list of names.
+constexpr std::size_t kListedNumbers = 8;
 
 // "3 (0x40-0x47), 9 (0x88-0x8f)": the structures a name is ambiguous
 // between, cut after a few dozen.
@@ -64,7 +68,9 @@ WindowChoice chooseSection(const std::string& value, const Colormap& colormap,
     return {.problem = WindowProblem::NoStructureNumbered,
             .detail = "0-" + std::to_string(map.structures.size() - 1)};
   }
-  if (found.empty()) return {.problem = WindowProblem::UnknownSection};
+  if (found.empty()) {
+    return {.problem = WindowProblem::UnknownSection, .detail = sectionNameList(colormap, map)};
+  }
   if (found.size() > 1) {
     return {.problem = WindowProblem::AmbiguousSection, .detail = candidateList(map, found)};
   }
@@ -91,7 +97,8 @@ WindowChoice chooseWindow(const WindowSpec& spec, std::optional<std::uint64_t> s
     }
     base = section->offset;
     end = end ? std::min(*end, section->end) : section->end;
-    base = std::min(base, *end);
+    // A structure past the end of the input: no bytes, at its own offset.
+    end = std::max(*end, base);
   }
   std::uint64_t start = base;
   if (spec.skip) {
@@ -109,18 +116,68 @@ WindowChoice chooseWindow(const WindowSpec& spec, std::optional<std::uint64_t> s
   return choice;
 }
 
-std::string sectionNameList(const Colormap& colormap) {
-  std::string list;
-  std::size_t listed = 0;
-  for (const NamedSection& section : colormap.sections()) {
-    if (listed == kListedNames) {
-      list += ", ...";
-      break;
+std::string sectionNameList(const Colormap& colormap, const StructureMap& map) {
+  struct Listed {
+    std::string_view name;
+    std::vector<std::uint32_t> numbers;
+    bool more_numbers = false;
+  };
+  std::vector<Listed> listed;
+  std::unordered_map<std::string_view, std::size_t> place;
+  bool more_names = false;
+  const std::vector<NamedSection>& sections = colormap.sections();
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    const std::string_view name = colormap.label(sections[s].name);
+    auto found = place.find(name);
+    if (found == place.end()) {
+      if (listed.size() == kListedNames) {
+        more_names = true;
+        continue;
+      }
+      found = place.emplace(name, listed.size()).first;
+      listed.push_back({.name = name, .numbers = {}});
     }
-    if (listed++ > 0) list += ", ";
-    list += escapedName(colormap.label(section.name));
+    if (s >= map.of_section.size()) continue;
+    Listed& entry = listed[found->second];
+    const std::uint32_t number = map.of_section[s];
+    if (std::find(entry.numbers.begin(), entry.numbers.end(), number) != entry.numbers.end()) {
+      continue;
+    }
+    if (entry.numbers.size() == kListedNumbers) {
+      entry.more_numbers = true;
+    } else {
+      entry.numbers.push_back(number);
+    }
   }
+  std::string list;
+  for (Listed& entry : listed) {
+    if (!list.empty()) list += ", ";
+    list += escapedName(entry.name);
+    if (!colormap.keepsLabels() || entry.numbers.size() < 2) continue;
+    std::sort(entry.numbers.begin(), entry.numbers.end());
+    list += " (";
+    for (std::size_t k = 0; k < entry.numbers.size(); ++k) {
+      if (k > 0) list += ", ";
+      list += std::to_string(entry.numbers[k]);
+    }
+    list += entry.more_numbers ? ", ...)" : ")";
+  }
+  if (more_names) list += ", ...";
   return list;
+}
+
+bool sectionNamesRepeat(const Colormap& colormap) {
+  std::unordered_map<std::string_view, const NamedSection*> first;
+  for (const NamedSection& section : colormap.sections()) {
+    const auto [found, added] = first.emplace(colormap.label(section.name), &section);
+    if (added) continue;
+    const NamedSection& other = *found->second;
+    if (std::tie(other.offset, other.size, other.has_bytes) !=
+        std::tie(section.offset, section.size, section.has_bytes)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 RunResult<DumpWindow> windowOf(const Document& document, const Options& options,
@@ -136,7 +193,7 @@ RunResult<DumpWindow> windowOf(const Document& document, const Options& options,
     case WindowProblem::UnknownSection:
       if (dump) {
         return failed(ErrorMessage::NoSectionNamed, escapedName(*options.window.section),
-                      sectionNameList(document.colormap()));
+                      choice.detail);
       }
       return failed(ErrorMessage::NoSectionNamedIn, *options.window.section,
                     document.displayName());
@@ -147,8 +204,7 @@ RunResult<DumpWindow> windowOf(const Document& document, const Options& options,
                     choice.detail);
     case WindowProblem::SectionWithoutBytes:
       if (dump) {
-        return notice("lumo: section " + escapedName(*options.window.section) +
-                      " has no bytes in the file\n");
+        return notice(ErrorMessage::SectionWithoutBytes, escapedName(*options.window.section));
       }
       return DumpWindow{.start = choice.section_offset, .length = 0};
   }

@@ -10,6 +10,7 @@
 #include "config/options.h"
 #include "core/window_spec.h"
 #include "render/dump.h"
+#include "render/structure_map.h"
 
 namespace lumo {
 
@@ -42,9 +43,16 @@ struct WindowChoice {
 WindowChoice chooseWindow(const WindowSpec& spec, std::optional<std::uint64_t> size,
                           const Colormap& colormap);
 
-/// The section names of the colormap, escaped, separated by ", ", cut after
-/// a few dozen (a hostile table may hold 65535).
-std::string sectionNameList(const Colormap& colormap);
+/// The section names of the colormap, escaped, separated by ", ", each once
+/// in order of first appearance, cut after a few dozen (a hostile table may
+/// hold 65535). A name that several structures of `map` hold is followed by
+/// their numbers, "__TEXT,__text (24, 52)", when the colormap keeps labels
+/// (only then are they the numbers --list gives).
+std::string sectionNameList(const Colormap& colormap, const StructureMap& map);
+
+/// Whether some section name is held by sections in different places, as
+/// in each slice of a universal Mach-O file.
+bool sectionNamesRepeat(const Colormap& colormap);
 
 /// What a run makes of a section it cannot show: a dump lists the names
 /// there are and ends with a notice for a section without bytes; a

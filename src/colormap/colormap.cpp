@@ -74,6 +74,12 @@ std::string_view Colormap::labelKind(std::uint32_t id) const {
   return text.substr(start, size);
 }
 
+std::string_view Colormap::labelPrefix(std::uint32_t id) const {
+  const std::string_view text = label(id);
+  if (text.empty()) return {};
+  return text.substr(0, static_cast<std::uint8_t>(labels_[id + 1 + text.size()]));
+}
+
 std::uint64_t Colormap::labelIndex(std::uint32_t id) const {
   const std::string_view text = label(id);
   if (text.empty()) return kNoIndex;
@@ -115,7 +121,16 @@ void Colormap::alsoNamed(std::size_t section, std::string_view name) {
 
 void Colormap::mark(std::uint64_t offset, std::uint64_t size, bool has_bytes, const Label& label) {
   if (label.select.empty() || !keepsNames()) return;
-  listSection(&label, addLabel(&label), offset, size, has_bytes);
+  const std::uint32_t id = addLabel(&label);
+  if (has_bytes) noteClaim(offset, size, id);
+  listSection(&label, id, offset, size, has_bytes);
+}
+
+void Colormap::noteClaim(std::uint64_t start, std::uint64_t length, std::uint32_t label) {
+  if (label == kNoLabel || length == 0) return;
+  if (start < input_end_ && length <= input_end_ - start) return;
+  if (claim_.label != kNoLabel && claim_.offset <= start) return;
+  claim_ = Claim{.offset = start, .length = length, .label = label};
 }
 
 void Colormap::push(const Paint& paint) {
@@ -134,6 +149,7 @@ void Colormap::paint(std::uint64_t start, std::uint64_t length, PaletteSlot slot
   const std::uint32_t id = addLabel(label);
   listSection(label, id, start, length, length > 0);
   if (length == 0) return;
+  noteClaim(start, length, id);
   push(Paint{.start = start, .end = endOf(start, length), .label = id, .slot = slot});
 }
 
@@ -187,9 +203,11 @@ void Colormap::paintEntry(std::uint64_t start, std::uint64_t length, PaletteSlot
     // stride, whose head has its own slot.
     if (label != nullptr && keepsLabels() && head.size > 0 && exact_end && length <= 0xff &&
         head.size < length) {
+      const std::uint32_t id = addLabel(label);
+      noteClaim(start, length, id);
       push(Paint{.start = start,
                  .end = end,
-                 .label = addLabel(label),
+                 .label = id,
                  .slot = alternatingSlot(base, index),
                  .stride = static_cast<std::uint8_t>(length),
                  .head = head.size,
@@ -239,6 +257,11 @@ void Colormap::useByteClasses() {
 }
 
 void Colormap::resolve() {
+  if (stops_.empty() && claim_.label != kNoLabel) {
+    addStop(claim_.offset, LabelText() << label(claim_.label) << " claims " << claim_.length
+                                       << " bytes, past the end");
+    claim_ = Claim{};
+  }
   std::vector<std::uint32_t>& stretches = order_.stretches;
   std::vector<std::uint32_t>& byStart = order_.by_start;
   stretches.clear();

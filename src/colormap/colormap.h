@@ -154,6 +154,13 @@ class Colormap {
   /// Lets sections()[section]'s structure also answer to `name`.
   void alsoNamed(std::size_t section, std::string_view name);
 
+  /// Where the input ends, when it is known: every structure is clipped
+  /// there (structureMap), and the first labelled one that claims bytes
+  /// past it gives the walk's stop when the walk recorded none. Unknown
+  /// (the largest offset) until set.
+  void setInputEnd(std::uint64_t end) { input_end_ = end; }
+  std::uint64_t inputEnd() const { return input_end_; }
+
   /// The most stops kept: a universal Mach-O's slices may each stop.
   static constexpr std::size_t kMaxStops = 16;
 
@@ -176,7 +183,9 @@ class Colormap {
   /// Orders the recorded paints by start for the sweeps that make the runs:
   /// nothing when they form a few stretches in order (a parser paints a few
   /// tables, each in order), else one sort of their numbers. Called once,
-  /// after the parser.
+  /// after the parser. Also records the stop of a structure that claims
+  /// bytes past the input's end, when the walk recorded no stop of its own:
+  /// "data of member 0 claims 4294967295 bytes, past the end".
   void resolve();
 
   bool byteClasses() const { return byteClasses_; }
@@ -197,6 +206,9 @@ class Colormap {
   std::uint32_t sectionLabel(const NamedSection& section) const;
   /// A label's kind ("program header") and index (kNoIndex: none).
   std::string_view labelKind(std::uint32_t id) const;
+  /// The text before a label's kind: the structure it lies in ("slice 1
+  /// (arm64): "), or nothing.
+  std::string_view labelPrefix(std::uint32_t id) const;
   std::uint64_t labelIndex(std::uint32_t id) const;
 
   /// The slot of the byte at `offset`, whose value is `byte`. Sweeps from
@@ -236,6 +248,16 @@ class Colormap {
   void listSection(const Label* label, std::uint32_t id, std::uint64_t offset, std::uint64_t size,
                    bool has_bytes);
   void push(const Paint& paint);
+  // Notes a labelled structure of [start, start + length) that reaches past
+  // the input's end: the one that starts first gives the stop.
+  void noteClaim(std::uint64_t start, std::uint64_t length, std::uint32_t label);
+
+  // The first structure that claims bytes past the input's end.
+  struct Claim {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::uint32_t label = kNoLabel;
+  };
 
   // A row of entries that may still grow, and the hull of the paints made
   // after its last entry: a new entry outside that hull may join the row.
@@ -252,6 +274,8 @@ class Colormap {
   PaintOrder order_;
   std::vector<NamedSection> sections_;
   std::vector<WalkStop> stops_;
+  std::uint64_t input_end_ = UINT64_MAX;
+  Claim claim_;
   // Every label and name, each as one length byte and its text; a label
   // then its kind's place in the text (two bytes) and its index (eight); a
   // section's name, when labels are kept, its structure's label (four).

@@ -96,6 +96,7 @@ class Painter {
 
   /// A selectable structure that is not painted: [start, start + size),
   /// which has bytes in the file only if `has_bytes` (SHT_NOBITS has none).
+  /// The size of one without bytes is no range of the file: it is kept.
   template <typename Describe>
   void mark(std::uint64_t start, std::uint64_t size, bool has_bytes, Describe&& describe) const {
     if (!colormap_->keepsNames()) return;
@@ -103,7 +104,7 @@ class Painter {
     describe(label);
     label.prefix = prefix_.label.view();
     const std::uint64_t from = clipped_ ? std::min(start, limit_) : start;
-    const std::uint64_t kept = inside(start, size);
+    const std::uint64_t kept = has_bytes ? inside(start, size) : size;
     colormap_->mark(base_ + from, kept, has_bytes && kept > 0, label);
   }
 

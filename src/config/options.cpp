@@ -53,6 +53,11 @@ void applyFlags(Options& options, const Args& args) {
 
 }  // namespace
 
+bool showsUtf8(std::optional<std::uint32_t> consoleCodePage) {
+  constexpr std::uint32_t kUtf8CodePage = 65001;
+  return !consoleCodePage || *consoleCodePage == kUtf8CodePage;
+}
+
 Options mergeOptions(const Args& args, bool terminal, const std::optional<Config>& config,
                      const platform::Environment& environment) {
   Options options;
@@ -72,7 +77,9 @@ Result<Options> resolveOptions(const Args& args) {
     bool terminal = platform::detectColorSupport(platform::StdStream::Output);
     Result<std::optional<Config>> config = readConfig(*environment);
     if (!config) return config.failure();
-    return mergeOptions(args, terminal, *config, *environment);
+    Options options = mergeOptions(args, terminal, *config, *environment);
+    options.utf8 = showsUtf8(platform::consoleOutputCodePage(platform::StdStream::Output));
+    return options;
   } catch (const std::bad_alloc&) {
     return Failure::OutOfMemory;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "config/palette.h"
@@ -24,6 +25,7 @@ struct Options {
   bool legend = false;
   bool annotate = false;  // headings where structures begin in the dump
   bool list = false;      // the map of the input instead of a dump
+  bool utf8 = true;       // the output shows UTF-8 text, such as the headings' rule
   Palette palette = defaultPalette();
 
   friend bool operator==(const Options&, const Options&) = default;
@@ -40,6 +42,12 @@ struct Config {
   std::optional<bool> raw{};
   std::optional<Palette> palette{};
 };
+
+/// Whether standard output shows UTF-8 text as such: not a Windows console
+/// whose output code page (`consoleCodePage`, none for anything but a
+/// console) is another than UTF-8's, 65001, where it would show as other
+/// characters.
+bool showsUtf8(std::optional<std::uint32_t> consoleCodePage);
 
 /// Defaults, then the configuration file, then NO_COLOR, then the flags.
 /// Fails with InvalidConfig (diagnostics already on standard error),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +171,20 @@ TEST(MergeOptions, FilePaletteReplacesTheWholePalette) {
   EXPECT_EQ(
       merge(Args{.color = false}, true, Config{.palette = custom}, {{"NO_COLOR", "1"}}).palette,
       custom);
+}
+
+// Only a console with a code page other than UTF-8's would garble the
+// headings' rule; pipes, files and POSIX terminals report no code page.
+TEST(ShowsUtf8, OnlyALegacyConsoleCodePageDoesNot) {
+  const struct {
+    std::optional<std::uint32_t> codePage;
+    bool utf8;
+  } cases[] = {
+      {std::nullopt, true}, {65001, true}, {437, false}, {850, false}, {1252, false}, {0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(showsUtf8(c.codePage), c.utf8) << c.codePage.value_or(0xffffffff);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -229,7 +229,7 @@ class GifWalk final : public ForwardWalk {
     if (sub_.start > end) return stop();
     cursor.seek(sub_.start);
     if (!cursor.skip(1) || (ended && sub_.start == end)) {
-      finish(painter, false, sub_.start);
+      finish(painter, sub_.start);
       return stop();
     }
     sub_.next = sub_.start + 1;
@@ -248,9 +248,8 @@ class GifWalk final : public ForwardWalk {
             painter.stop(sub_.start, LabelText()
                                          << "input ends inside " << sub_.what << ' ' << sub_.index);
           }
-          // A stream cut short inside the last sub-block: where a file's
-          // walk would have stopped, after its size byte.
-          finish(painter, false, sub_.next > end ? sub_.after_size : sub_.next);
+          // A stream cut short inside the last sub-block: as far as it claims.
+          finish(painter, sub_.next);
           return stop();
         }
         // Every byte before the next size byte is the structure's.
@@ -261,11 +260,11 @@ class GifWalk final : public ForwardWalk {
       cursor.seek(sub_.next);
       const Result<ByteSpan> size = cursor.readExact(1);
       if (!size) {
-        finish(painter, false, sub_.next);
+        finish(painter, sub_.next);
         return stop();
       }
       if ((*size)[0] == 0) {
-        finish(painter, true, sub_.next + 1);
+        finish(painter, sub_.next + 1);
         next_ = sub_.next + 1;
         phase_ = Phase::Blocks;
         return std::nullopt;
@@ -275,7 +274,7 @@ class GifWalk final : public ForwardWalk {
         painter.stop(sub_.next, LabelText() << "a sub-block of " << sub_.what << ' ' << sub_.index
                                             << " claims " << std::uint64_t{(*size)[0]}
                                             << " bytes, past the end");
-        finish(painter, false, sub_.next + 1);
+        finish(painter, sub_.next + 1 + std::uint64_t{(*size)[0]});
         return stop();
       }
       sub_.after_size = sub_.next + 1;
@@ -283,22 +282,23 @@ class GifWalk final : public ForwardWalk {
     }
   }
 
-  // The rest of the sub-blocks' paint: up to `position` when they ended
-  // whole, else to the end of the input; and their section ("image 0"),
-  // which is that paint when it is the whole of them.
-  void finish(const Painter& painter, bool whole, std::uint64_t position) {
+  // The rest of the sub-blocks' paint, up to `position`: where they ended
+  // whole, or as far as the last one claims (the end of the input clips
+  // it); and their section ("image 0"), which is that paint when it is the
+  // whole of them.
+  void finish(const Painter& painter, std::uint64_t position) {
     const auto describe = numbered(sub_.what, sub_.index);
     const auto select = [&](Label& label) {
       label.select = (label.scratch[1] << sub_.section << ' ' << sub_.section_index).view();
     };
-    if (!sub_.section.empty() && whole && sub_.piece == sub_.start) {
+    if (!sub_.section.empty() && sub_.piece == sub_.start) {
       painter.paintSelectable(sub_.piece, position - sub_.piece, sub_.slot, [&](Label& label) {
         describe(label);
         select(label);
       });
       return;
     }
-    painter.paint(sub_.piece, whole ? position - sub_.piece : UINT64_MAX, sub_.slot, describe);
+    painter.paint(sub_.piece, position - sub_.piece, sub_.slot, describe);
     if (sub_.section.empty()) return;
     painter.mark(sub_.start, position - sub_.start, position > sub_.start, [&](Label& label) {
       select(label);

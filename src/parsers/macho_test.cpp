@@ -557,6 +557,26 @@ TEST(MachONamesTest, UniversalHeaderAndSlices) {
   EXPECT_EQ(names.sections.front(), "__TEXT,__text 656 16");
 }
 
+// A zero-fill section has no bytes to clip: in a slice shorter than it, it
+// keeps the size the thin file gives it, at the slice's offset.
+TEST(MachONamesTest, AZeroFillSectionInASliceKeepsItsSize) {
+  MachOWriter thin;
+  thin.header(1);
+  const std::uint64_t end = thin.segment(32, "__DATA", 0, 0, 1);
+  thin.section(32, 0, 0, 0x1000, kSZerofill, "__DATA", "__bss");
+  thin.bytes.resize(end);
+  EXPECT_EQ(namesOf(thin.bytes).sections,
+            (std::vector<std::string>{"__DATA,__bss 0 4096 -", "__bss 0 4096 -"}));
+  FatWriter w;
+  w.header(1);
+  w.arch(0, 0x01000007, 256, thin.bytes.size());
+  w.place(256, thin.bytes);
+  EXPECT_EQ(
+      namesOf(w.bytes).sections,
+      (std::vector<std::string>{"__DATA,__bss 256 4096 -", "__bss 256 4096 -",
+                                "slice 0:__DATA,__bss 256 4096 -", "slice 0:__bss 256 4096 -"}));
+}
+
 // Each slice's structures say which slice they are in, and each slice's
 // sections answer to their names, alone and after the slice's prefix; the
 // same bytes as an earlier slice's are that slice's.

@@ -46,6 +46,7 @@ Result<Colormap> buildColormap(const RandomAccess& input, const Format* forced, 
   if (forced != nullptr && !forced->matches(start)) return Failure::NonMatchingParser;
   const Format& format = forced != nullptr ? *forced : detectFormat(start);
   Colormap colormap(kept);
+  colormap.setInputEnd(input.size());
   try {
     format.colorize(input, colormap);
     colormap.resolve();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +36,19 @@ inline Status writeAll(StdStream stream, std::string_view text) {
 /// nothing.
 bool isTerminal(StdStream stream);
 
+/// The width in columns of the terminal (or console) that the stream is: 0
+/// when it does not tell; none when the stream is no terminal (a pipe, a
+/// file). Changes nothing.
+std::optional<std::size_t> terminalColumns(StdStream stream);
+
 /// Whether the stream takes escape sequences; on Windows this may switch a
 /// console's escape processing on.
 bool detectColorSupport(StdStream stream);
+
+/// The output code page of the Windows console that the stream writes to;
+/// none when it writes to no console (a pipe, a file) and on POSIX, whose
+/// terminals take the bytes as they come.
+std::optional<std::uint32_t> consoleOutputCodePage(StdStream stream);
 
 /// An input to read to its end: standard input (never closed) or a file
 /// opened by path (closed when this is destroyed).
@@ -72,6 +83,12 @@ class InputSource {
   /// is not seekable reported size 0: it is empty, or its bytes are made as
   /// it is read (as under /proc), which only reading tells apart.
   bool regularFile() const { return regular_file_; }
+
+  /// Whether `other` reads the same object of the system, whatever names
+  /// the two were opened by ("-" and /dev/stdin): the same device and inode
+  /// on POSIX, the same volume serial number and file index (or the same
+  /// handle) on Windows. False where the system cannot tell.
+  bool sameObjectAs(const InputSource& other) const;
 
   /// Reads what is there, up to `count` bytes, from the current position;
   /// 0 at the end of input. Interrupted reads are repeated; a pipe whose

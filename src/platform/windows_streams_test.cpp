@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -110,6 +111,8 @@ TEST(WindowsTerminalTest, AnonymousPipesFilesAndMissingHandlesDoNot) {
     StdHandleSwap swap(STD_ERROR_HANDLE, handle);
     EXPECT_FALSE(isTerminal(StdStream::Error));
     EXPECT_FALSE(detectColorSupport(StdStream::Error));
+    // Only a console has a code page that may garble UTF-8.
+    EXPECT_EQ(consoleOutputCodePage(StdStream::Error), std::nullopt);
   }
 }
 

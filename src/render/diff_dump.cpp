@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "render/dump_line.h"
 
@@ -12,6 +13,9 @@ namespace lumo {
 namespace {
 
 constexpr std::size_t kLineBytes = 16;
+// Lines of the longer side's extra bytes shown after their count: enough to
+// see what begins there; a dump of that file from there shows the rest.
+constexpr std::size_t kExtraLines = 4;
 
 // One side's bytes, a chunk at a time: [0, have) of `bytes` are the input
 // from `position` (counted from the window's start) on.
@@ -23,7 +27,8 @@ struct SideBuffer {
 };
 
 // Counts differing bytes by the named structure that owns them: one sweep
-// over the runs, as the offsets only grow.
+// over the runs, as the offsets only grow, and one hash lookup each time
+// the structure changes, so a file of a million structures stays linear.
 class Tally {
  public:
   explicit Tally(const Colormap& colormap) : colormap_(colormap), run_(sweep_.next()) {}
@@ -42,18 +47,26 @@ class Tally {
 
  private:
   DiffTally::Entry& find(std::uint32_t label) {
-    for (DiffTally::Entry& entry : tally_.entries) {
-      if (entry.label == label) return entry;
-    }
-    tally_.entries.push_back({label, 0});
-    return tally_.entries.back();
+    const auto [place, added] = index_.try_emplace(label, tally_.entries.size());
+    if (added) tally_.entries.push_back({label, 0});
+    return tally_.entries[place->second];
   }
 
   const Colormap& colormap_;
   RunSweep sweep_{colormap_};
   std::optional<PaintRun> run_;
   DiffTally tally_;
+  std::unordered_map<std::uint32_t, std::size_t> index_;  // label to entry
   DiffTally::Entry* last_ = nullptr;
+};
+
+// The bytes of the longer side past the shorter one's end.
+struct Tail {
+  std::size_t side = 0;
+  std::uint64_t from = 0;  // an offset of that side's file
+  std::uint64_t bytes = 0;
+  std::size_t lines = 0;  // of the first kExtraLines, formatted in `shown`
+  std::string shown;
 };
 
 class DiffWalk {
@@ -160,14 +173,7 @@ class DiffWalk {
   }
 
   Status line(const std::uint8_t* a, const std::uint8_t* b, std::array<std::size_t, 2> counts) {
-    if (counts[0] == counts[1] && std::memcmp(a, b, counts[0]) == 0) {
-      if (formatter_.options().skip_lines) {
-        ++identical_;
-        return {};
-      }
-      return showLine("  ", 0, a, counts[0], nullptr);
-    }
-    if (Status closed = closeIdentical(); !closed) return closed;
+    if (counts[0] == counts[1] && std::memcmp(a, b, counts[0]) == 0) return sameLine(a, counts[0]);
     // A line never holds more than kLineBytes; saying so keeps the marks in bounds for
     // the optimizer too.
     const std::size_t width = std::min(std::max(counts[0], counts[1]), kLineBytes);
@@ -185,15 +191,81 @@ class DiffWalk {
     }
     summary_.differing_bytes += differing;
     ++summary_.differing_lines;
-    if (Status shown = showLine("- ", 0, a, counts[0], marks.data()); !shown) return shown;
-    if (Status shown = showLine("+ ", 1, b, counts[1], marks.data()); !shown) return shown;
+    if (counts[0] != counts[1]) return extraLine(a, b, counts, marks);
+    return differingLine(a, b, counts[0], marks);
+  }
+
+  Status sameLine(const std::uint8_t* bytes, std::size_t count) {
+    if (formatter_.options().skip_lines) {
+      ++identical_;
+      return {};
+    }
+    return showLine("  ", 0, bytes, count, nullptr);
+  }
+
+  // Both sides' `count` bytes, and without color the marks under them.
+  Status differingLine(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
+                       const std::array<std::uint8_t, kLineBytes>& marks) {
+    if (Status closed = closeIdentical(); !closed) return closed;
+    if (Status shown = showLine("- ", 0, a, count, marks.data()); !shown) return shown;
+    if (Status shown = showLine("+ ", 1, b, count, marks.data()); !shown) return shown;
     if (formatter_.options().color) return {};
     if (Status room = out_.reserve(kMaxLineSize); !room) return room;
     std::memcpy(out_.cursor(), "  ", 2);
     out_.commit(2);
     const std::size_t lead = position_ == 0 ? lead_ : 0;
-    out_.commit(formatter_.formatMarks(out_.cursor(), marks.data(), lead, width, lineOffset(0)));
+    out_.commit(formatter_.formatMarks(out_.cursor(), marks.data(), lead, count, lineOffset(0)));
     return {};
+  }
+
+  // A line where the shorter side has ended: the bytes both have are
+  // compared as any line's, the longer side's others go to the tail, which
+  // keeps their first kExtraLines lines to show after its count.
+  Status extraLine(const std::uint8_t* a, const std::uint8_t* b, std::array<std::size_t, 2> counts,
+                   const std::array<std::uint8_t, kLineBytes>& marks) {
+    const std::size_t common = std::min(counts[0], counts[1]);
+    const std::size_t s = counts[0] > counts[1] ? 0 : 1;
+    if (!tail_) {
+      tail_.emplace();
+      tail_->side = s;
+      tail_->from = sides_[s].window.start + position_ + common;
+      tail_->shown.reserve(kExtraLines * (kMaxLineSize + 2));
+      if (common > 0) {
+        const Status shown = std::memcmp(a, b, common) == 0 ? sameLine(a, common)
+                                                            : differingLine(a, b, common, marks);
+        if (!shown) return shown;
+      }
+    }
+    const std::size_t extra = counts[s] - common;
+    tail_->bytes += extra;
+    if (tail_->lines == kExtraLines) return {};
+    ++tail_->lines;
+    const std::uint8_t* bytes = (s == 0 ? a : b) + common;
+    std::array<std::uint8_t, kLineBytes> slots{};
+    const std::uint64_t at = sides_[s].window.start + position_ + common;
+    if (formatter_.options().color) readers_[s].slots(at, bytes, extra, slots.data());
+    std::string& shown = tail_->shown;
+    const std::size_t before = shown.size();
+    shown.resize(before + 2 + kMaxLineSize);
+    std::memcpy(shown.data() + before, s == 0 ? "- " : "+ ", 2);
+    const std::size_t lead = (position_ == 0 ? lead_ : 0) + common;
+    shown.resize(before + 2 +
+                 formatter_.formatWithLead(shown.data() + before + 2, bytes, slots.data(), lead,
+                                           extra, lineOffset(s)));
+    return {};
+  }
+
+  // "NAME has N more bytes from 0xX" and the first lines of them.
+  Status writeTail() {
+    if (!tail_) return {};
+    char from[24];
+    const char* end = std::to_chars(from, from + sizeof from, tail_->from, 16).ptr;
+    std::string text(sides_[tail_->side].name);
+    text += " has " + std::to_string(tail_->bytes) + " more " +
+            (tail_->bytes == 1 ? "byte" : "bytes") + " from 0x" +
+            std::string(from, static_cast<std::size_t>(end - from)) + "\n";
+    if (Status written = out_.append(text); !written) return written;
+    return out_.append(tail_->shown);
   }
 
   void countDifferences(const std::array<std::uint8_t, kLineBytes>& marks,
@@ -236,6 +308,8 @@ class DiffWalk {
   DiffResult finish(DiffResult result) {
     if (result.written) {
       result.written = closeIdentical();
+      // The tail's count is only known once the longer side has been read.
+      if (result.written && result.read[0] && result.read[1]) result.written = writeTail();
       if (result.written) result.written = out_.flush();
     }
     result.summary = summary_;
@@ -255,6 +329,7 @@ class DiffWalk {
   std::uint64_t position_ = 0;  // of the next line, from the windows' starts
   std::uint64_t identical_ = 0;
   DiffSummary summary_;
+  std::optional<Tail> tail_;
 };
 
 std::string plural(std::uint64_t count, std::string_view one, std::string_view many) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "colormap/colormap.h"
 #include "config/options.h"
@@ -14,11 +15,13 @@
 namespace lumo {
 
 /// One side of a comparison: its input from the window's start on, its
-/// colormap, and the window (offsets of its own file).
+/// colormap, the window (offsets of its own file), and its name as printed
+/// (already escaped).
 struct DiffSide {
   InputStream& input;
   const Colormap& colormap;
   DumpWindow window;
+  std::string_view name;
 };
 
 /// What a comparison found. Positions count from each window's start; a
@@ -53,10 +56,13 @@ struct DiffResult {
 /// two-space margin instead when skipping lines is off), each differing line
 /// as the first side's line marked "- " and the second side's marked "+ ",
 /// each colored by its own colormap, the differing bytes in reverse video
-/// when color is on, else with a line of `^` under them. Lines follow the
-/// files' 16-byte boundaries when both windows start at the same place in a
-/// line, else they start at the windows' starts. With `tally`, counts the
-/// differing bytes of each side by the named structure that owns them.
+/// when color is on, else with a line of `^` under them. Past the shorter
+/// side's end, the longer side's bytes are not shown line by line: once both
+/// sides are read, "NAME has N more bytes from 0xX" and their first four
+/// lines after that side's sign. Lines follow the files' 16-byte boundaries
+/// when both windows start at the same place in a line, else they start at
+/// the windows' starts. With `tally`, counts the differing bytes of each
+/// side by the named structure that owns them.
 DiffResult writeDiffDump(DiffSide first, DiffSide second, const Options& options, OutputBuffer& out,
                          bool tally = false, std::size_t chunkBytes = kDumpChunkBytes);
 

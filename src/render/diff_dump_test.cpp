@@ -43,8 +43,8 @@ Compared compare(const Bytes& a, const Bytes& b, bool color = false, DumpWindow 
   StringSink sink;
   OutputBuffer out(sink, 4096);
   Compared compared;
-  compared.result = writeDiffDump({first, colormap, window}, {second, colormap, window}, options,
-                                  out, false, chunk);
+  compared.result = writeDiffDump({first, colormap, window, "a"}, {second, colormap, window, "b"},
+                                  options, out, false, chunk);
   EXPECT_TRUE(compared.result.written.ok());
   EXPECT_TRUE(out.flush().ok());
   compared.text = sink.text;
@@ -71,23 +71,58 @@ TEST(DiffDump, ADifferingByteShowsBothLinesAndAMarkerLine) {
             "Files differ: 1 byte in 1 line, first at 0x13; sizes 48 and 48 bytes\n");
 }
 
-TEST(DiffDump, TheShorterSideShowsBlankCellsAndItsMissingBytesDiffer) {
-  const Compared compared = compare(counting(18), counting(20));
-  EXPECT_EQ(compared.text,
-            "... 1 identical line ...\n"
-            "- 00000010 | 5152                                    | QR               |\n"
-            "+ 00000010 | 5152 5354                               | QRST             |\n"
-            "                  ^^^^                                   ^^\n");
-  EXPECT_EQ(diffSummaryText(compared.result.summary),
-            "Files differ: 2 bytes in 1 line, first at 0x12; sizes 18 and 20 bytes\n");
-}
-
-TEST(DiffDump, AnEmptySideShowsItsLinesWithoutBytes) {
-  const Compared compared = compare({}, {0x41});
-  EXPECT_EQ(compared.text,
-            "- 00000000 |                                         |                  |\n"
-            "+ 00000000 | 41                                      | A                |\n"
-            "             ^^                                        ^\n");
+// Past the shorter side's end, the longer side's bytes are counted in one
+// line and their first four lines shown; they all count as differing.
+TEST(DiffDump, TheLongerSidesExtraBytesAreCountedAndTheirFirstLinesShown) {
+  Bytes changed = counting(20);
+  changed[0x11] = 0;
+  struct Case {
+    const char* name;
+    Bytes a;
+    Bytes b;
+    std::string text;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"the second is longer", counting(18), counting(20),
+       "... 2 identical lines ...\n"
+       "b has 2 more bytes from 0x12\n"
+       "+ 00000010 |      5354                               |   ST             |\n",
+       "Files differ: 2 bytes in 1 line, first at 0x12; sizes 18 and 20 bytes\n"},
+      {"the first is longer by a byte, from a line's start", counting(33), counting(32),
+       "... 2 identical lines ...\n"
+       "a has 1 more byte from 0x20\n"
+       "- 00000020 | 47                                      | G                |\n",
+       "Files differ: 1 byte in 1 line, first at 0x20; sizes 33 and 32 bytes\n"},
+      {"the bytes both have differ", counting(18), changed,
+       "... 1 identical line ...\n"
+       "- 00000010 | 5152                                    | QR               |\n"
+       "+ 00000010 | 5100                                    | Q.               |\n"
+       "               ^^                                       ^\n"
+       "b has 2 more bytes from 0x12\n"
+       "+ 00000010 |      5354                               |   ST             |\n",
+       "Files differ: 3 bytes in 1 line, first at 0x11; sizes 18 and 20 bytes\n"},
+      {"an empty side",
+       {},
+       {0x41},
+       "b has 1 more byte from 0x0\n"
+       "+ 00000000 | 41                                      | A                |\n",
+       "Files differ: 1 byte in 1 line, first at 0x0; sizes 0 and 1 bytes\n"},
+      {"only the first four lines are shown", counting(4), counting(100),
+       "... 1 identical line ...\n"
+       "b has 96 more bytes from 0x4\n"
+       "+ 00000000 |           4546 4748 494a 4b4c 4d4e 4f50 |     EFGHIJKLMNOP |\n"
+       "+ 00000010 | 5152 5354 5556 5758 595a 4142 4344 4546 | QRSTUVWXYZABCDEF |\n"
+       "+ 00000020 | 4748 494a 4b4c 4d4e 4f50 5152 5354 5556 | GHIJKLMNOPQRSTUV |\n"
+       "+ 00000030 | 5758 595a 4142 4344 4546 4748 494a 4b4c | WXYZABCDEFGHIJKL |\n",
+       "Files differ: 96 bytes in 7 lines, first at 0x4; sizes 4 and 100 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Compared compared = compare(c.a, c.b);
+    EXPECT_EQ(compared.text, c.text);
+    EXPECT_EQ(diffSummaryText(compared.result.summary), c.summary);
+  }
 }
 
 TEST(DiffDump, DifferingBytesAreReversedOnTopOfTheirStyle) {
@@ -115,6 +150,32 @@ TEST(DiffDump, WindowsKeepTheFilesLineBoundariesAndChunksDoNotMatter) {
         << "chunk " << chunk;
     EXPECT_EQ(compared.result.summary.sizes[0], 16u);
     EXPECT_EQ(compared.result.summary.first, 0x25u);
+  }
+}
+
+// A structure painted over by another is met again after it: its bytes
+// still count in its first entry, in the order the differences came.
+TEST(DiffDump, TheTallyCountsEachStructureOnceInTheOrderItsDifferencesCame) {
+  Colormap colormap(true);
+  colormap.paint(0, 16, kC1, "outer");
+  colormap.paint(4, 4, kC2, "inner");
+  colormap.resolve();
+  const Bytes zeros(20);
+  const Bytes ones(20, 1);
+  MemoryStream first(zeros);
+  MemoryStream second(ones);
+  StringSink sink;
+  OutputBuffer out(sink, 4096);
+  const DiffResult result =
+      writeDiffDump({first, colormap, {}, "a"}, {second, colormap, {}, "b"}, Options{}, out, true);
+  ASSERT_TRUE(result.written.ok());
+  for (const DiffTally& tally : result.tallies) {
+    std::vector<std::pair<std::string, std::uint64_t>> counted;
+    for (const DiffTally::Entry& entry : tally.entries) {
+      counted.emplace_back(std::string(colormap.label(entry.label)), entry.bytes);
+    }
+    EXPECT_EQ(counted, (std::vector<std::pair<std::string, std::uint64_t>>{
+                           {"outer", 12}, {"inner", 4}, {"", 4}}));
   }
 }
 

@@ -245,7 +245,8 @@ DumpResult writeDump(InputStream& input, const Colormap& colormap, const Options
   if (!formatter.options().annotate) return writer.run(input, window, chunkBytes);
   const StructureMap map = structureMap(colormap);
   DumpHeadings headings(map, window.start, saturatingAdd(window.start, window.length),
-                        options.palette, formatter.options().color);
+                        options.palette, formatter.options().color, formatter.options().uppercase,
+                        options.utf8);
   writer.annotate(headings);
   return writer.run(input, window, chunkBytes);
 }

@@ -10,6 +10,8 @@ namespace lumo {
 namespace {
 
 constexpr std::string_view kRule = "\u2500\u2500 ";
+// For a console that would show UTF-8 as other characters.
+constexpr std::string_view kAsciiRule = "-- ";
 // The rule takes three columns, however many bytes it has.
 constexpr std::size_t kRuleColumns = 3;
 // A label keeps at least this many columns, however wide the numbers are.
@@ -22,8 +24,8 @@ bool beginsIn(const Structure& structure, std::uint64_t start, std::uint64_t end
 }  // namespace
 
 DumpHeadings::DumpHeadings(const StructureMap& map, std::uint64_t start, std::uint64_t end,
-                           const Palette& palette, bool color)
-    : map_(map), color_(color) {
+                           const Palette& palette, bool color, bool uppercase, bool utf8)
+    : map_(map), color_(color), uppercase_(uppercase), rule_(utf8 ? kRule : kAsciiRule) {
   std::vector<std::uint32_t> shown;
   for (const Structure& structure : map.structures) {
     if (beginsIn(structure, start, end)) shown.push_back(structure.index);
@@ -44,14 +46,14 @@ Status DumpHeadings::writeBefore(std::uint64_t end, OutputBuffer& out) {
     const Structure& first = map_.structures[entries_[next_].first];
     const Structure& last = map_.structures[entries_[next_].last];
     const std::string label = &first == &last ? escapedName(first.label) : runLabel(first, last);
-    const std::string tail = "  " + rangeText(first.offset, last.end()) + "  " +
+    const std::string tail = "  " + rangeText(first.offset, last.end(), uppercase_) + "  " +
                              byteCountText(last.end() - first.offset);
     const std::size_t used = kRuleColumns + tail.size();
     const std::size_t room =
         used + kNarrowestLabel < kListWidth ? kListWidth - used : kNarrowestLabel;
     text.clear();
     if (color_) text.append(escapes_[first.slot < kSlotCount ? first.slot : kNormalAlt].view());
-    text += kRule;
+    text += rule_;
     text += cutInMiddle(label, room);
     text += tail;
     if (color_) text += kReset;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "config/palette.h"
@@ -26,9 +27,11 @@ class DumpHeadings {
   /// it contains. A run of unnamed table entries has one heading, as it has
   /// one line in the list. Labels are escaped and cut in the middle to keep
   /// a heading within the list's width; with `color`, a heading is painted
-  /// in its structure's style. `map` must outlive the headings.
+  /// in its structure's style; offsets have upper-case digits with
+  /// `uppercase`. A heading starts with "── ", or with "-- " where the
+  /// output does not show `utf8`. `map` must outlive the headings.
   DumpHeadings(const StructureMap& map, std::uint64_t start, std::uint64_t end,
-               const Palette& palette, bool color);
+               const Palette& palette, bool color, bool uppercase, bool utf8);
 
   /// The offset of the next heading not yet written, or kNone.
   std::uint64_t next() const { return next_ < entries_.size() ? entries_[next_].offset : kNone; }
@@ -50,6 +53,8 @@ class DumpHeadings {
   std::size_t next_ = 0;
   SlotEscapes escapes_{};
   bool color_ = false;
+  bool uppercase_ = false;
+  std::string_view rule_;
 };
 
 }  // namespace lumo

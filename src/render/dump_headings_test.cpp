@@ -103,6 +103,16 @@ TEST(DumpHeadings, OnlyStructuresThatBeginInTheWindow) {
             "00000090 | 0000 0000 0000 0000                     |\n");
 }
 
+// Where the output does not show UTF-8 (a legacy Windows console), the
+// rule is ASCII and as wide.
+TEST(DumpHeadings, AnAsciiRuleWhereUtf8DoesNotShow) {
+  const std::vector<std::uint8_t> input(0x20, 0);
+  Options options = plain();
+  options.utf8 = false;
+  EXPECT_EQ(annotated(input, structuredColormap(), options, {.start = 0, .length = 0x10}),
+            "-- file header  0x0-0x1f  32 bytes\n" + zeroLine("00000000"));
+}
+
 TEST(DumpHeadings, ColoredInTheStructuresStyle) {
   Options options;
   options.color = true;

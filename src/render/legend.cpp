@@ -56,7 +56,7 @@ Status writeByteClasses(const Palette& palette, bool color, OutputBuffer& out) {
 }  // namespace
 
 Status writeLegend(const Colormap& colormap, std::uint64_t start, std::uint64_t end,
-                   const Palette& palette, bool color, OutputBuffer& out) {
+                   const Palette& palette, bool color, OutputBuffer& out, bool uppercase) {
   // Nothing shown, nothing to explain: no bare heading.
   if (end <= start) return {};
   if (colormap.byteClasses()) {
@@ -67,8 +67,9 @@ Status writeLegend(const Colormap& colormap, std::uint64_t start, std::uint64_t 
   bool unnamed = false;
   const std::vector<std::uint32_t> shown = legendStructures(colormap, map, start, end, unnamed);
   if (Status written = out.append("Legend:\n"); !written) return written;
+  // The legend keeps the list's 80 columns in any terminal.
   return writeStructureList(map, shown, palette, color, out, unnamed ? "no structure" : "",
-                            stopsBefore(map, end));
+                            stopsBefore(map, end), {.width = kListWidth, .uppercase = uppercase});
 }
 
 std::string legendText(const Colormap& colormap, std::uint64_t start, std::uint64_t end,

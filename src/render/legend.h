@@ -25,9 +25,9 @@ std::vector<std::uint32_t> legendStructures(const Colormap& colormap, const Stru
 /// last line "no structure" when some byte there belongs to none. For plain
 /// data, the two byte classes instead, each "  " then a swatch "####" in its
 /// style when `color`, then its name. Nothing at all, not even the heading,
-/// for an empty window.
+/// for an empty window. Offsets have upper-case digits with `uppercase`.
 Status writeLegend(const Colormap& colormap, std::uint64_t start, std::uint64_t end,
-                   const Palette& palette, bool color, OutputBuffer& out);
+                   const Palette& palette, bool color, OutputBuffer& out, bool uppercase = false);
 
 /// writeLegend() into a string, for checks.
 std::string legendText(const Colormap& colormap, std::uint64_t start, std::uint64_t end,

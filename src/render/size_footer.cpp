@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "render/number_text.h"
+
 namespace lumo {
 namespace {
 
@@ -68,12 +70,8 @@ std::string sizeFooterText(std::uint64_t size) {
 }
 
 std::string windowFooterText(std::uint64_t start, std::uint64_t shown,
-                             std::optional<std::uint64_t> total) {
-  auto hex = [](std::uint64_t value) {
-    std::array<char, 20> digits{};
-    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr;
-    return "0x" + std::string(digits.data(), end);
-  };
+                             std::optional<std::uint64_t> total, bool uppercase) {
+  auto hex = [uppercase](std::uint64_t value) { return hexText(value, uppercase); };
   std::string text;
   if (shown == 0) {
     text = "No bytes at " + hex(start);

@@ -19,7 +19,8 @@ Status writeSizeFooter(std::uint64_t size, OutputBuffer& out);
 /// or "No bytes at 0x{start:x} of ..." when nothing was shown. The total has
 /// the form of the whole-input line (units from 1024 bytes on); without a
 /// known total (a stream that was not read to its end) " of ..." is left out.
+/// The digits a-f are in upper case with `uppercase`.
 std::string windowFooterText(std::uint64_t start, std::uint64_t shown,
-                             std::optional<std::uint64_t> total);
+                             std::optional<std::uint64_t> total, bool uppercase = false);
 
 }  // namespace lumo

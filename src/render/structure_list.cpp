@@ -37,6 +37,8 @@ std::optional<std::uint64_t> entryNumber(const Structure& structure) {
 // Whether `next` continues a run of table entries that `last` ends.
 bool continuesRun(const Structure& last, const Structure& next) {
   if (last.selectable || next.selectable || !last.in_file || !next.in_file) return false;
+  // An entry cut short by the end of the input is listed apart.
+  if (!last.whole() || !next.whole()) return false;
   if (last.parent != next.parent || last.kind != next.kind || last.size != next.size) return false;
   if (next.offset != last.end()) return false;
   const std::optional<std::uint64_t> a = entryNumber(last);
@@ -56,18 +58,18 @@ struct ListLine {
   bool after_range = false;
 };
 
-ListLine singleLine(const Structure& structure, std::size_t depth) {
+ListLine singleLine(const Structure& structure, std::size_t depth, bool uppercase) {
   return {.number = decimalText(structure.index),
-          .range = rangeText(structure.offset, structure.end()),
+          .range = rangeText(structure.offset, structure.end(), uppercase),
           .size = byteCountText(structure.end() - structure.offset),
           .depth = depth,
           .label = escapedName(structure.label),
           .slot = structure.slot};
 }
 
-ListLine stopLine(const MapStop& stop) {
+ListLine stopLine(const MapStop& stop, bool uppercase) {
   return {.number = {},
-          .range = hexText(stop.offset),
+          .range = hexText(stop.offset, uppercase),
           .size = {},
           .depth = 0,
           .label = "walk stopped: " + escapedName(stop.reason),
@@ -75,16 +77,17 @@ ListLine stopLine(const MapStop& stop) {
           .after_range = true};
 }
 
-ListLine runLine(const Structure& first, const Structure& last, std::size_t depth) {
+ListLine runLine(const Structure& first, const Structure& last, std::size_t depth, bool uppercase) {
   return {.number = decimalText(first.index) + "-" + decimalText(last.index),
-          .range = rangeText(first.offset, last.end()),
+          .range = rangeText(first.offset, last.end(), uppercase),
           .size = byteCountText(last.end() - first.offset),
           .depth = depth,
           .label = runLabel(first, last),
           .slot = first.slot};
 }
 
-std::vector<ListLine> listLines(const StructureMap& map, const std::vector<std::uint32_t>& shown) {
+std::vector<ListLine> listLines(const StructureMap& map, const std::vector<std::uint32_t>& shown,
+                                bool uppercase) {
   std::vector<ListLine> lines;
   // The depth of each structure: the number of its shown containers, near
   // or far (a legend leaves out a segment that its sections cover wholly,
@@ -101,14 +104,17 @@ std::vector<ListLine> listLines(const StructureMap& map, const std::vector<std::
     const std::size_t next = i + entriesOnOneLine(map, shown, i);
     const std::size_t drawn = std::min(depth[first.index], kDeepest);
     if (next - i > 1) {
-      lines.push_back(runLine(first, map.structures[shown[next - 1]], drawn));
+      lines.push_back(runLine(first, map.structures[shown[next - 1]], drawn, uppercase));
     } else {
-      lines.push_back(singleLine(first, drawn));
+      lines.push_back(singleLine(first, drawn, uppercase));
     }
     i = next;
   }
   return lines;
 }
+
+// The width of the count in a size "{count} bytes".
+std::size_t countWidth(std::string_view size) { return std::min(size.find(' '), size.size()); }
 
 // The length of the escape or byte that starts at `at`.
 std::size_t unitAt(std::string_view text, std::size_t at) {
@@ -117,8 +123,14 @@ std::size_t unitAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::string rangeText(std::uint64_t start, std::uint64_t end) {
-  return end > start ? hexText(start) + "-" + hexText(end - 1) : hexText(start);
+std::size_t listWidth(std::optional<std::size_t> columns) {
+  if (!columns) return kNoWidthLimit;
+  return *columns == 0 ? kListWidth : *columns;
+}
+
+std::string rangeText(std::uint64_t start, std::uint64_t end, bool uppercase) {
+  return end > start ? hexText(start, uppercase) + "-" + hexText(end - 1, uppercase)
+                     : hexText(start, uppercase);
 }
 
 std::string byteCountText(std::uint64_t count) {
@@ -181,17 +193,23 @@ std::string cutInMiddle(std::string_view text, std::size_t width) {
 
 Status writeStructureList(const StructureMap& map, const std::vector<std::uint32_t>& shown,
                           const Palette& palette, bool color, OutputBuffer& out,
-                          std::string_view note, const std::vector<MapStop>& stops) {
-  std::vector<ListLine> lines = listLines(map, shown);
-  for (const MapStop& stop : stops) lines.push_back(stopLine(stop));
+                          std::string_view note, const std::vector<MapStop>& stops,
+                          const ListLayout& layout) {
+  std::vector<ListLine> lines = listLines(map, shown, layout.uppercase);
+  for (const MapStop& stop : stops) lines.push_back(stopLine(stop, layout.uppercase));
   std::size_t numbers = 0;
   std::size_t ranges = 0;
-  std::size_t sizes = 0;
+  // A size is a count, right-aligned, and its unit, left-aligned: "1 byte"
+  // under "16 bytes" keeps the label column in place.
+  std::size_t counts = 0;
+  std::size_t units = 0;
   for (const ListLine& line : lines) {
     numbers = std::max(numbers, line.number.size());
     ranges = std::max(ranges, line.range.size());
-    sizes = std::max(sizes, line.size.size());
+    counts = std::max(counts, countWidth(line.size));
+    units = std::max(units, line.size.size() - countWidth(line.size));
   }
+  const std::size_t sizes = counts + units;
   const std::size_t prefix = numbers + 2 + ranges + 2 + sizes + 2;
   const SlotEscapes escapes = slotEscapes(palette);
   std::string text;
@@ -204,15 +222,16 @@ Status writeStructureList(const StructureMap& map, const std::vector<std::uint32
     if (line.after_range) {
       text += "  ";
     } else {
-      text.append(ranges - line.range.size() + 2 + sizes - line.size.size(), ' ');
+      const std::size_t count = countWidth(line.size);
+      text.append(ranges - line.range.size() + 2 + counts - count, ' ');
       text += line.size;
-      text += "  ";
+      text.append(units - (line.size.size() - count) + 2, ' ');
       const std::size_t indent = 2 * line.depth;
       text.append(indent, ' ');
       used = prefix + indent;
     }
     const std::size_t room =
-        used + kNarrowestLabel < kListWidth ? kListWidth - used : kNarrowestLabel;
+        used + kNarrowestLabel < layout.width ? layout.width - used : kNarrowestLabel;
     const std::string label = cutInMiddle(line.label, room);
     if (color) {
       const StyleEscape& escape = escapes[line.slot];
@@ -243,40 +262,19 @@ std::string jsonText(std::string_view bytes) {
   constexpr std::string_view kDigits = "0123456789abcdef";
   std::string text;
   text.reserve(bytes.size());
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const auto continuation = [&](std::size_t i, unsigned char low, unsigned char high) {
-    return i < bytes.size() && at(i) >= low && at(i) <= high;
-  };
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char byte = at(i);
-    // The length of a valid UTF-8 sequence here (RFC 3629), or 0.
-    std::size_t length = 0;
-    if (byte >= 0x20 && byte < 0x7f) {
-      length = 1;
-    } else if (byte >= 0xc2 && byte <= 0xdf) {
-      length = continuation(i + 1, 0x80, 0xbf) ? 2 : 0;
-    } else if (byte >= 0xe0 && byte <= 0xef) {
-      const unsigned char low = byte == 0xe0 ? 0xa0 : 0x80;
-      const unsigned char high = byte == 0xed ? 0x9f : 0xbf;
-      length = continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xbf) ? 3 : 0;
-    } else if (byte >= 0xf0 && byte <= 0xf4) {
-      const unsigned char low = byte == 0xf0 ? 0x90 : 0x80;
-      const unsigned char high = byte == 0xf4 ? 0x8f : 0xbf;
-      length = continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xbf) &&
-                       continuation(i + 3, 0x80, 0xbf)
-                   ? 4
-                   : 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const NameUnit unit = nameUnitAt(bytes, at);
+    if (unit.shown) {
+      if (bytes[at] == '"' || bytes[at] == '\\') text += '\\';
+      text.append(bytes.substr(at, unit.length));
+    } else {
+      // Every code point that is not shown lies below U+10000; a byte
+      // outside valid UTF-8 is written as the code point of its value.
+      text += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4)
+        text += kDigits[(unit.code_point >> shift) & 0xf];
     }
-    if (length == 0) {
-      text += "\\u00";
-      text += kDigits[byte >> 4];
-      text += kDigits[byte & 0xf];
-      ++i;
-      continue;
-    }
-    if (byte == '"' || byte == '\\') text += '\\';
-    text.append(bytes.substr(i, length));
-    i += length;
+    at += unit.length;
   }
   return text;
 }
@@ -297,7 +295,8 @@ Status writeStructureJson(const StructureMap& map, const std::vector<std::uint32
     text += R"(, "parent": )" +
             (structure.parent == kNoParent ? std::string("null") : decimalText(structure.parent));
     text += R"(, "selectable": )" + std::string(structure.selectable ? "true" : "false");
-    text += R"(, "in_file": )" + std::string(structure.in_file ? "true" : "false");
+    text += R"(, "in_file": )" + std::string(structure.present > 0 ? "true" : "false");
+    text += R"(, "present": )" + decimalText(structure.present);
     text += R"(, "slot": ")" +
             std::string(kSlotNames[structure.slot < kSlotCount ? structure.slot : kNormalAlt]) +
             "\"}";

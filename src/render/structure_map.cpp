@@ -9,7 +9,7 @@
 
 namespace lumo {
 
-std::uint64_t Structure::end() const { return in_file ? saturatingAdd(offset, size) : offset; }
+std::uint64_t Structure::end() const { return offset + present; }
 
 namespace {
 
@@ -23,14 +23,19 @@ struct Draft {
 // Whether `outer` holds `inner`: its whole range, or for a structure
 // without bytes in the file, its offset.
 bool holds(const Structure& outer, const Structure& inner) {
-  if (!outer.in_file || outer.size == 0) return false;
+  if (outer.present == 0) return false;
   if (inner.offset < outer.offset) return false;
   // Not at the container's first byte: a section without bytes where
   // another begins lies after what ends there, not inside what begins.
-  if (!inner.in_file || inner.size == 0) {
+  if (inner.present == 0) {
     return inner.offset > outer.offset && inner.offset < outer.end();
   }
   return inner.end() <= outer.end();
+}
+
+// How many bytes of [offset, offset + size) lie before `input_end`.
+std::uint64_t presentBytes(std::uint64_t offset, std::uint64_t size, std::uint64_t input_end) {
+  return offset < input_end ? std::min(size, input_end - offset) : 0;
 }
 
 }  // namespace
@@ -80,8 +85,10 @@ StructureMap structureMap(const Colormap& colormap) {
     }
     if (chosen == kNoParent) {
       chosen = static_cast<std::uint32_t>(drafts.size());
+      // After the prefix of the structure it lies in: "slice 0 (x86_64): ".
       drafts.push_back({.structure = {.kind = "section",
-                                      .label = "section " + std::string(name),
+                                      .label = std::string(colormap.labelPrefix(label)) +
+                                               "section " + std::string(name),
                                       .offset = section.offset,
                                       .size = section.size,
                                       .in_file = section.has_bytes},
@@ -102,6 +109,13 @@ StructureMap structureMap(const Colormap& colormap) {
     section_draft[s] = chosen;
   }
 
+  // Each is clipped at the end of the input, before the containers are found.
+  for (Draft& draft : drafts) {
+    Structure& structure = draft.structure;
+    structure.present =
+        structure.in_file ? presentBytes(structure.offset, structure.size, colormap.inputEnd()) : 0;
+  }
+
   // Containers first: by offset, then the longer range, then as recorded.
   std::vector<std::uint32_t> order(drafts.size());
   std::iota(order.begin(), order.end(), 0U);
@@ -118,7 +132,7 @@ StructureMap structureMap(const Colormap& colormap) {
   for (std::uint32_t draft : order) {
     Structure structure = std::move(drafts[draft].structure);
     structure.index = static_cast<std::uint32_t>(map.structures.size());
-    if (structure.in_file && structure.size > 0) {
+    if (structure.present > 0) {
       while (!open.empty() && !holds(map.structures[open.back()], structure)) open.pop_back();
       if (!open.empty()) structure.parent = open.back();
       open.push_back(structure.index);

@@ -22,16 +22,21 @@ struct Structure {
   std::string_view name{};  // the name --section takes; empty when it has none
   std::string label{};      // the whole label: "section 15 .text"
   std::uint64_t offset{};
-  std::uint64_t size{};
+  std::uint64_t size{};              // what it claims, up to the end of the 64-bit range
   std::uint32_t parent = kNoParent;  // the nearest structure that contains it
   bool selectable = false;           // whether --section may select it by name
   bool in_file = true;               // false: it occupies no byte of the file (NOBITS)
   PaletteSlot slot = kNormalAlt;     // the slot of its first byte
   std::uint32_t paint = kNoParent;   // the labelled paint it stands for; none for a bare section
+  /// How many of its bytes the input holds: all of `size`, unless it claims
+  /// bytes past the input's end (0 when it has none in the file).
+  std::uint64_t present{};
 
-  /// The end of its bytes in the file (exclusive); the offset when it has
-  /// none there. Never wraps.
+  /// The end of its bytes in the input (exclusive): clipped at the input's
+  /// end; the offset when it has none there.
   std::uint64_t end() const;
+  /// Whether the input holds all that it claims.
+  bool whole() const { return !in_file || present == size; }
 };
 
 /// Where the format's walk stopped early, and why (raw, as recorded; it
@@ -57,6 +62,9 @@ struct StructureMap {
 /// A selectable label that no paint stands for (no bytes painted, or no
 /// labels kept) is a structure of its own, listed as "section NAME" (a
 /// section without bytes in the file is always such a one).
+///
+/// Every structure is clipped at the colormap's input end: `present` says
+/// how much of it is there, and end() ends there.
 ///
 /// parent: the nearest structure before it in the map whose range holds its
 /// range (a structure without bytes lies in one that holds its offset past

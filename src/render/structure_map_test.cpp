@@ -154,6 +154,117 @@ TEST(StructureMap, OtherNamesJoinTheirStructureAndDuplicatesAreAmbiguous) {
   EXPECT_TRUE(structuresNamed(map, colormap, ".text").empty());
 }
 
+// Every structure is clipped at the end of the input; the first one that
+// claims bytes past it, by offset, gives the stop when the walk gave none.
+TEST(StructureMap, ClipsAtTheEndOfTheInputAndStopsAtTheFirstClaimPastIt) {
+  struct Case {
+    std::string name;
+    bool walk_stops;  // the walk records a stop of its own
+    // "label offset+present/size" of those cut short; the size of one that
+    // reaches past 2^64 ends there.
+    std::vector<std::string> structures;
+    std::vector<std::string> stops;
+  };
+  const std::vector<Case> cases = {
+      {"the walk's own stop is the only one",
+       true,
+       {"data 16+84/18446744073709551599", "section trailer 100+0/8", "CRC 200+0/4"},
+       {"16 member 0 claims 4294967311 bytes, past the end"}},
+      {"the first claim by offset, its size exact past 2^64",
+       false,
+       {"data 16+84/18446744073709551599", "section trailer 100+0/8", "CRC 200+0/4"},
+       {"16 data claims 18446744073709551615 bytes, past the end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Colormap colormap(true);
+    colormap.setInputEnd(100);
+    const Painter painter(colormap);
+    painter.paint(0, 16, kC1, titled("header"));
+    painter.paint(200, 4, kC1, titled("CRC"));
+    // Recorded later than the CRC but lower: it gives the stop.
+    painter.paint(16, UINT64_MAX, kC2, titled("data"));
+    painter.mark(100, 8, true, [](Label& label) {
+      label.kind = "section";
+      label.name = "trailer";
+      label.select = label.name;
+    });
+    // Exactly up to the end: whole.
+    painter.paint(84, 16, kC3, titled("tail"));
+    if (c.walk_stops) {
+      painter.stop(16, LabelText() << "member 0 claims 4294967311 bytes, past the end");
+    }
+    colormap.resolve();
+    const StructureMap map = structureMap(colormap);
+    std::vector<std::string> structures;
+    for (const Structure& structure : map.structures) {
+      if (structure.present > 0) {
+        EXPECT_LE(structure.end(), 100u) << structure.label;
+      }
+      if (structure.whole()) continue;
+      structures.push_back(structure.label + " " + std::to_string(structure.offset) + "+" +
+                           std::to_string(structure.present) + "/" +
+                           std::to_string(structure.size));
+    }
+    EXPECT_EQ(structures, c.structures);
+    std::vector<std::string> stops;
+    for (const MapStop& stop : map.stops) {
+      stops.push_back(std::to_string(stop.offset) + " " + std::string(stop.reason));
+    }
+    EXPECT_EQ(stops, c.stops);
+  }
+}
+
+// JSON says how much of each structure the input holds; one wholly past
+// the end is not in the file, and --list shows it without bytes.
+TEST(StructureList, ClippedStructuresInTheListAndJson) {
+  Colormap colormap(true);
+  colormap.setInputEnd(0x20);
+  colormap.paint(0, 0x10, kC1, "header");
+  colormap.paint(0x10, 0x100, kC2, "data");
+  colormap.paint(0x110, 4, kC1, "CRC");
+  colormap.resolve();
+  const StructureMap map = structureMap(colormap);
+  StringSink sink;
+  OutputBuffer out(sink);
+  ASSERT_TRUE(writeStructureList(map, {0, 1, 2}, defaultPalette(), false, out, {}, map.stops));
+  ASSERT_TRUE(writeStructureJson(map, {1, 2}, out));
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.text,
+            "0  0x0-0xf    16 bytes  header\n"
+            "1  0x10-0x1f  16 bytes  data\n"
+            "2  0x110       0 bytes  CRC\n"
+            "   0x10  walk stopped: data claims 256 bytes, past the end\n"
+            "[\n"
+            R"(  {"index": 1, "kind": "data", "name": null, "label": "data", "offset": 16, )"
+            R"("size": 256, "parent": null, "selectable": false, "in_file": true, "present": 16, )"
+            R"("slot": "c2"},)"
+            "\n"
+            R"(  {"index": 2, "kind": "CRC", "name": null, "label": "CRC", "offset": 272, )"
+            R"("size": 4, "parent": null, "selectable": false, "in_file": false, "present": 0, )"
+            R"("slot": "c1"})"
+            "\n]\n");
+}
+
+// A section without bytes in a slice keeps its size and, listed, the
+// slice's prefix, as its thin file's would.
+TEST(StructureMap, ASectionWithoutBytesInASliceKeepsItsSizeAndPrefix) {
+  Colormap colormap(true);
+  colormap.setInputEnd(0x1000);
+  const Painter slice = Painter(colormap).within(0x400, 0x80, [](LabelPrefix& prefix) {
+    prefix.label << "slice 0 (x86_64): ";
+    prefix.name << "slice 0:";
+  });
+  slice.mark(0, 0x1000, false, [](Label& label) {
+    label.kind = "section";
+    label.name = "__DATA,__bss";
+    label.select = label.name;
+  });
+  EXPECT_EQ(mapOf(colormap),
+            (std::vector<std::string>{"0 section|__DATA,__bss|slice 0 (x86_64): section "
+                                      "__DATA,__bss 1024+4096 - sel nobits"}));
+}
+
 TEST(StructureList, CutInMiddleKeepsHeadTailAndEscapes) {
   struct Case {
     std::string text;
@@ -232,6 +343,15 @@ TEST(StructureList, JsonTextEscapesControlAndInvalidBytes) {
            {"\xc0\xaf", "\\u00c0\\u00af"},                        // overlong
            {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},             // a surrogate
            {"\xf4\x90\x80\x80", "\\u00f4\\u0090\\u0080\\u0080"},  // past U+10FFFF
+           // C1 controls, as UTF-8 or as a bare byte, and bidirectional
+           // controls are written as their code points; their neighbours
+           // in the same ranges of Unicode stay.
+           {"\xc2\x9b\x9b\xc2\xa0", "\\u009b\\u009b\xc2\xa0"},
+           {"a\xe2\x80\xae"
+            "b",
+            "a\\u202eb"},
+           {"\xe2\x80\xaa\xe2\x80\xa9\xe2\x80\xaf", "\\u202a\xe2\x80\xa9\xe2\x80\xaf"},
+           {"\xe2\x81\xa6\xe2\x81\xa9\xe2\x81\xaa", "\\u2066\\u2069\xe2\x81\xaa"},
        }) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(jsonText(c.bytes), c.json);

@@ -27,10 +27,14 @@ GotoTarget inside(std::uint64_t offset, std::uint64_t size) {
 GotoTarget gotoTarget(std::string_view text, std::uint64_t cursor, std::uint64_t size) {
   const bool forward = text.starts_with('+');
   // "+-5" is no offset, as "--5" is none after --skip.
-  const std::optional<ByteCount> count = parseByteCount(forward ? text.substr(1) : text);
-  if (!count || (forward && count->from_end)) {
+  const ParsedByteCount parsed = parseByteCount(forward ? text.substr(1) : text);
+  if (parsed.problem == ParsedByteCount::Problem::TooLarge) {
+    return refused("`" + printableName(text) + "` is past 2^64");
+  }
+  if (parsed.problem != ParsedByteCount::Problem::None || (forward && parsed.count.from_end)) {
     return refused("`" + printableName(text) + "` is not an offset");
   }
+  const ByteCount* count = &parsed.count;
   if (count->from_end) {
     if (count->value > cursor) return refused("that is before the start of the file");
     return inside(cursor - count->value, size);

@@ -35,6 +35,8 @@ TEST(GotoTarget, ReadsOffsetsAsSkipDoesAndSignedDistances) {
       {"0x", false, 0, "`0x` is not an offset"},
       {"12 ", false, 0, "`12 ` is not an offset"},
       {"-", false, 0, "`-` is not an offset"},
+      {"99999999999999999999", false, 0, "`99999999999999999999` is past 2^64"},
+      {"1K", true, 1024, ""},
       {"x\x1b", false, 0, "`x\\x1b` is not an offset"},
   };
   for (const Case& c : cases) {

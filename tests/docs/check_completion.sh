@@ -27,6 +27,14 @@ for parser in $PARSERS; do
   contains_word "$file" "$parser" || fail "no parser $parser"
 done
 
+# A GIF whose section names have spaces: "global color table", "comment 0"
+# and "image 0".
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+gif=$work/spaces.gif
+printf 'GIF89a\1\0\1\0\200\0\0\0\0\0\377\377\377!\376\2hi\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;' >"$gif"
+spaced_names=$'comment 0\nglobal color table\nimage 0'
+
 if ! command -v "$shell" >/dev/null; then
   echo "$shell is not installed: only the text of $file was checked" >&2
   ((status == 0)) && exit 77
@@ -43,8 +51,8 @@ case $shell in
     ;;
   fish)
     # fish keeps state under the home folder; it gets one of its own.
-    fish_home=$(mktemp -d)
-    trap 'rm -rf "$fish_home"' EXIT
+    fish_home=$work/home
+    mkdir "$fish_home"
     complete_words() {
       local line="lumo $*"
       HOME=$fish_home XDG_CONFIG_HOME=$fish_home XDG_DATA_HOME=$fish_home \
@@ -61,6 +69,14 @@ case $shell in
     same_lines "$file: options" "$FLAGS" "$offered" || status=1
     offered=$(sed -nE 's/^parser:([^:]*):.*/\1/p' <<<"$specs")
     same_lines "$file: parsers after --parser" "$PARSERS" "$offered" || status=1
+    # Section names go to compadd whole and without -Q, so zsh quotes the
+    # spaces in them.
+    offered=$(PATH="$(cd "$(dirname "$lumo")" && pwd):$PATH" zsh -f -c '
+                fpath=("${1:h}" $fpath); autoload -Uz _lumo
+                _arguments() { :; }; _lumo
+                compadd() { [[ $1 == -a ]] && print -rl -- "${(@P)2}" || print -r -- "bad: $*"; }
+                words=(lumo "$2" --section ""); CURRENT=4; _lumo_sections' - "$file" "$gif")
+    same_lines "$file: sections of a GIF" "$spaced_names" "$offered" || status=1
     exit $status
     ;;
 esac
@@ -78,6 +94,22 @@ print("\n".join(e["name"] for e in json.load(sys.stdin)
                 if e["selectable"] and e["name"].startswith(".")))')
   same_lines "$shell completes 'lumo /bin/true --section .'" "$names" \
     "$(complete_words /bin/true --section .)" || status=1
+fi
+# A section name with a space stays one word: bash escapes the space, or
+# leaves it inside the quote the word opened; fish offers the whole name
+# and escapes it itself.
+case $shell in
+  bash) expected=${spaced_names// /\\ } ;;
+  *) expected=$spaced_names ;;
+esac
+same_lines "$shell completes 'lumo GIF --section '" "$expected" "$(complete_words "$gif" --section '')" || status=1
+same_lines "$shell completes 'lumo GIF --section gl'" "$(grep ^gl <<<"$expected")" \
+  "$(complete_words "$gif" --section gl)" || status=1
+if [[ $shell == bash ]]; then
+  same_lines "bash completes \"lumo GIF --section 'gl\"" "global color table" \
+    "$(complete_words "$gif" --section "'gl")" || status=1
+  same_lines "bash completes 'lumo GIF --section global\\ c'" 'global\ color\ table' \
+    "$(complete_words "$gif" --section 'global\ c')" || status=1
 fi
 # Once one form of a switch is given, neither form is offered again.
 same_lines "$shell completes 'lumo --no-color --'" \

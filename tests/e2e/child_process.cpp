@@ -36,7 +36,7 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-Stream openSink(Sink sink, std::string* collected, std::size_t closeAfter) {
+Stream openSink(Sink sink, std::string* collected, std::size_t closeAfter, unsigned short columns) {
   Stream stream;
   stream.collected = collected;
   switch (sink) {
@@ -55,7 +55,11 @@ Stream openSink(Sink sink, std::string* collected, std::size_t closeAfter) {
     }
     case Sink::Terminal: {
       int master = -1, slave = -1;
-      check(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+      winsize size{};
+      size.ws_row = 24;
+      size.ws_col = columns;
+      check(::openpty(&master, &slave, nullptr, nullptr, columns > 0 ? &size : nullptr) == 0,
+            "openpty");
       termios mode{};
       ::tcgetattr(slave, &mode);
       ::cfmakeraw(&mode);
@@ -225,8 +229,8 @@ ChildResult runChild(const std::string& program, const ChildSpec& spec) {
   }();
   (void)ignoringSigpipe;
   ChildResult result;
-  Stream out = openSink(spec.out, &result.out, spec.closeAfter);
-  Stream err = openSink(spec.err, &result.err, spec.closeAfter);
+  Stream out = openSink(spec.out, &result.out, spec.closeAfter, spec.terminalColumns);
+  Stream err = openSink(spec.err, &result.err, spec.closeAfter, spec.terminalColumns);
 
   int stdinRead = -1, stdinWrite = -1;
   if (!spec.stdinFile.empty()) {

@@ -25,6 +25,9 @@ struct ChildSpec {
   Sink out = Sink::Pipe;
   Sink err = Sink::Pipe;
   std::size_t closeAfter = 0;  // EarlyClose: bytes read before the reader leaves
+  /// Terminal: the width the pseudo-terminal reports (0: none, as openpty
+  /// leaves it).
+  unsigned short terminalColumns = 0;
   /// The complete environment ("NAME=value"); HOME points nowhere by default
   /// so that no user configuration is found.
   std::vector<std::string> env = {"HOME=/nonexistent/lumo-test-home"};

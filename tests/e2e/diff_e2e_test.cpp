@@ -73,10 +73,22 @@ TEST(Diff, ComparesByPosition) {
        {},
        false,
        "... 1 identical line ...\n"
-       "- 00000010 |                                         |                  |\n"
+       "{second} has 2 more bytes from 0x10\n"
        "+ 00000010 | 5152                                    | QR               |\n"
-       "             ^^^^                                      ^^\n"
        "Files differ: 2 bytes in 1 line, first at 0x10; sizes 16 and 18 bytes\n"},
+      // One line for what a file appends, and its first four lines.
+      {"the file is longer",
+       alphabet(0x32f) + "APPENDED" + std::string(807, '\0'),
+       alphabet(0x32f),
+       {},
+       false,
+       "... 51 identical lines ...\n"
+       "{first} has 815 more bytes from 0x32f\n"
+       "- 00000320 |                                      41 |                A |\n"
+       "- 00000330 | 5050 454e 4445 4400 0000 0000 0000 0000 | PPENDED......... |\n"
+       "- 00000340 | 0000 0000 0000 0000 0000 0000 0000 0000 | ................ |\n"
+       "- 00000350 | 0000 0000 0000 0000 0000 0000 0000 0000 | ................ |\n"
+       "Files differ: 815 bytes in 52 lines, first at 0x32f; sizes 1630 and 815 bytes\n"},
   };
   for (const DiffCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,8 +105,29 @@ TEST(Diff, ComparesByPosition) {
     const ChildResult r = runLumo(spec);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, c.out);
+    // "--- FILE" and "+++ OTHER" first, as diff -u names the signs' sides.
+    const std::string second = c.secondOnStdin ? "<stdin>" : spec.args[2];
+    std::string out = "--- " + first;
+    out += "\n+++ " + second + "\n" + c.out;
+    for (const auto& [field, name] : {std::pair{"{first}", first}, {"{second}", second}}) {
+      if (const std::size_t at = out.find(field); at != std::string::npos) {
+        out.replace(at, std::string_view(field).size(), name);
+      }
+    }
+    EXPECT_EQ(r.out, out);
   }
+}
+
+// The names in the first two lines are escaped like every name lumo prints.
+TEST(Diff, TheFirstLinesNameEachSideEscaped) {
+  TempDir dir;
+  const std::string a = dir.write("a\x1b[31m", alphabet());
+  const std::string b = dir.write("b\nc", alphabet());
+  const ChildResult r = runLumo({.args = {a, "--diff", b}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(
+      r.out.starts_with("--- " + dir.path() + "/a\\x1b[31m\n+++ " + dir.path() + "/b\\x0ac\n..."))
+      << r.out;
 }
 
 TEST(Diff, ColorShowsTheDifferingBytesReversed) {

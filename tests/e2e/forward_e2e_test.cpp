@@ -226,24 +226,38 @@ TEST(Forward, StreamsMakeNoTemporaryFile) {
   std::vector<Streamed> inputs = streamedFormats();
   inputs.push_back({"wasm", streamedModule()});
   // lumo reads a fifo that stays open until its open files are listed: a
-  // spill file (unlinked, but open) shows there under TMPDIR. The legend
-  // still reads the stream whole first, which shows that the check sees it.
+  // spill file (unlinked, but open) shows there under TMPDIR. The modes
+  // that need every name, and a comparison in color, which reads two inputs
+  // side by side, still read the stream whole first, as the man page says
+  // under TMPDIR; they show that the check sees a copy.
   const std::string script =
-      "mkfifo \"$2/in\"; \"$0\" \"$3\" - <\"$2/in\" >/dev/null & pid=$!; exec 3>\"$2/in\";"
-      " cat \"$1\" >&3; ls -l /proc/$pid/fd >&2; exec 3>&-; wait $pid; rm \"$2/in\"";
+      "f=$1 d=$2; shift 2; mkfifo \"$d/in\"; \"$0\" - \"$@\" <\"$d/in\" >/dev/null & pid=$!;"
+      " exec 3>\"$d/in\"; cat \"$f\" >&3; ls -l /proc/$pid/fd >&2; exec 3>&-; wait $pid;"
+      " rm \"$d/in\"";
   struct Case {
-    const char* flag;
+    std::vector<std::string> flags;
     bool spills;
   };
   for (const Streamed& streamed : inputs) {
     const std::string path = input.write(streamed.name, streamed.bytes);
-    for (const Case& c : {Case{"--color", false}, Case{"--legend", true}}) {
-      const ChildResult r =
-          runChild("/bin/sh", {.args = {"-c", script, LUMO_BINARY, path, input.path(), c.flag},
-                               .env = {kHome, "PATH=/usr/bin:/bin", "TMPDIR=" + temporary.path()}});
-      EXPECT_EQ(r.status, 0) << streamed.name << ' ' << c.flag;
-      EXPECT_EQ(r.err.find(temporary.path()) != std::string::npos, c.spills)
-          << streamed.name << ' ' << c.flag << r.err;
+    const Case cases[] = {
+        {{"--color"}, false},
+        {{"--no-color"}, false},
+        {{"--legend"}, true},
+        {{"--annotate"}, true},
+        {{"--list"}, true},
+        {{"--diff", path, "--no-color"}, false},
+        {{"--diff", path, "--color"}, true},
+    };
+    for (const Case& c : cases) {
+      std::vector<std::string> args = {"-c", script, LUMO_BINARY, path, input.path()};
+      args.insert(args.end(), c.flags.begin(), c.flags.end());
+      const std::string shown = streamed.name + ' ' + ::testing::PrintToString(c.flags);
+      const ChildResult r = runChild(
+          "/bin/sh",
+          {.args = args, .env = {kHome, "PATH=/usr/bin:/bin", "TMPDIR=" + temporary.path()}});
+      EXPECT_EQ(r.status, 0) << shown;
+      EXPECT_EQ(r.err.find(temporary.path()) != std::string::npos, c.spills) << shown << r.err;
     }
   }
 }

@@ -93,7 +93,8 @@ std::string objectWithTwoGroups(const TempDir& dir) {
 }
 
 // Real files: the JSON parses, names every section readelf lists with its
-// offset and size, and no line of the list is wider than 80 columns.
+// offset and size, and no line of the list is wider than a terminal of 80
+// columns.
 TEST(List, RealFilesAgreeWithReadelf) {
   std::size_t tried = 0;
   for (const std::string file :
@@ -118,7 +119,8 @@ TEST(List, RealFilesAgreeWithReadelf) {
       EXPECT_EQ(named[section.name]->offset, section.offset);
       EXPECT_EQ(named[section.name]->size, section.size);
     }
-    const ChildResult list = runLumo({.args = {file, "--list", "--no-color"}});
+    const ChildResult list = runLumo(
+        {.args = {file, "--list", "--no-color"}, .out = Sink::Terminal, .terminalColumns = 80});
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_LE(widestLine(list.out), 80U);
   }
@@ -144,7 +146,7 @@ TEST(List, EverySectionOfLibcIsSelectable) {
       const ChildResult r = runLumo({.args = {file, "--section", value, "--skip", "-1"}});
       EXPECT_EQ(r.status, 0) << r.err;
       if (section.type == "NOBITS" || section.size == 0) {
-        EXPECT_EQ(r.err, "lumo: section " + value + " has no bytes in the file\n");
+        EXPECT_EQ(r.err, "error: section " + value + " has no bytes in the file\n");
         continue;
       }
       const std::string last = hex(section.offset + section.size - 1);
@@ -238,7 +240,7 @@ TEST(List, WindowKeepsTheStructuresThatMeetIt) {
 
 // A section name of control bytes, bytes that are not UTF-8 and UTF-8, and
 // one far too long for a line: escaped in the text and in JSON as
-// documented, and cut in the middle.
+// documented, and cut in the middle on a terminal.
 TEST(List, HostileNamesAreEscapedAndCut) {
   TempDir dir;
   const std::string object = objectWithTwoGroups(dir);
@@ -260,7 +262,8 @@ TEST(List, HostileNamesAreEscapedAndCut) {
             std::string::npos)
       << json.out;
 
-  const ChildResult list = runLumo({.args = {renamed, "--list", "--no-color"}});
+  const ChildResult list = runLumo(
+      {.args = {renamed, "--list", "--no-color"}, .out = Sink::Terminal, .terminalColumns = 80});
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_LE(widestLine(list.out), 80U);
   EXPECT_NE(list.out.find(R"(\x01\xff\xc3\xa9")"), std::string::npos) << list.out;
@@ -335,7 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "error: `--list` and `--show-palette` are mutually exclusive\n",
                  1},
-        ListCase{"PlainDataHasNoStructures", {"{data}", "--list"}, "", "", 0},
+        ListCase{"PlainDataHasNoStructures",
+                 {"{data}", "--list"},
+                 "no format recognised: plain data has no structures\n",
+                 "",
+                 0},
         ListCase{"PlainDataAsJson", {"{data}", "--list", "--json"}, "[]\n", "", 0},
         ListCase{"NumberOfPlainData",
                  {"{data}", "--section", "0"},

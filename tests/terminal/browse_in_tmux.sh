@@ -84,6 +84,9 @@ check_shell() {
 start() {
   tmux_ new-session -d -s view -x 100 -y 30 \
     env -i HOME="$work" PATH=/usr/bin:/bin TERM=screen PS1='$ ' /bin/sh
+  # Typed before the shell is up, the command would be echoed ahead of the
+  # prompt, and the prompt after the viewer would share that prompt's line.
+  wait_for '^\$ ?$' 60 || return 1
   tmux_ send-keys -t view "'$lumo' --browse '$file'" Enter
   # Generous: a loaded machine may take long to start the shell and lumo.
   wait_for '^0x0 \(0\) of [0-9]+' 60

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/environment_names.h"
 #include "platform/platform.h"
@@ -95,7 +97,17 @@ Status writeAll(StdStream stream, const void* data, std::size_t size) {
 
 bool isTerminal(StdStream stream) { return ::isatty(descriptorOf(stream)) == 1; }
 
+std::optional<std::size_t> terminalColumns(StdStream stream) {
+  const int fd = descriptorOf(stream);
+  if (::isatty(fd) != 1) return std::nullopt;
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 bool detectColorSupport(StdStream stream) { return isTerminal(stream); }
+
+std::optional<std::uint32_t> consoleOutputCodePage(StdStream) { return std::nullopt; }
 
 InputSource InputSource::standardInput() { return InputSource(STDIN_FILENO, false, 0); }
 
@@ -142,6 +154,15 @@ Result<InputSource> InputSource::openRegularFile(const std::string& path) {
 
 InputSource::~InputSource() {
   if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool InputSource::sameObjectAs(const InputSource& other) const {
+  if (handle_ == other.handle_) return handle_ >= 0;
+  struct stat mine {};
+  struct stat theirs {};
+  if (::fstat(static_cast<int>(handle_), &mine) != 0) return false;
+  if (::fstat(static_cast<int>(other.handle_), &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 InputSource::InputSource(InputSource&& other) noexcept

@@ -3,6 +3,7 @@
 // pseudo-terminal.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/win32/win32_internal.h"
 
@@ -82,6 +83,18 @@ bool isTerminal(StdStream stream) {
   return isPseudoTerminalPipe(handle);
 }
 
+std::optional<std::size_t> terminalColumns(StdStream stream) {
+  const HANDLE handle = win32::standardHandle(stream);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(handle, &info)) {
+    return static_cast<std::size_t>(std::max(info.srWindow.Right - info.srWindow.Left + 1, 0));
+  }
+  DWORD mode = 0;
+  // mintty's pipe is a terminal that tells no width here.
+  if (::GetConsoleMode(handle, &mode) || isPseudoTerminalPipe(handle)) return 0;
+  return std::nullopt;
+}
+
 bool detectColorSupport(StdStream stream) {
   const HANDLE handle = win32::standardHandle(stream);
   DWORD mode = 0;
@@ -91,6 +104,12 @@ bool detectColorSupport(StdStream stream) {
     if (::SetConsoleMode(handle, mode | kVirtualTerminalProcessing)) return true;
   }
   return isPseudoTerminalPipe(handle);
+}
+
+std::optional<std::uint32_t> consoleOutputCodePage(StdStream stream) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(win32::standardHandle(stream), &mode)) return std::nullopt;
+  return ::GetConsoleOutputCP();
 }
 
 }  // namespace lumo::platform
