@@ -69,6 +69,7 @@ _lumo() {
     '--annotate'
     '--list'
     '--json'
+    '--browse'
     '--skip'
     '--length'
     '--section'

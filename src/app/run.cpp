@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browse.h"
 #include "app/compare.h"
 #include "app/document.h"
 #include "app/forward_dump.h"
@@ -193,12 +194,14 @@ RunStatus runWith(int argc, char** argv) {
   const Args args = parseArgs(platform::commandLineArguments(argc, argv));
   RunResult<Options> options = resolve(args);
   if (!options) return options.error();
+  // The flags that cannot go together were refused with the arguments.
+  if (RunStatus conflict = configuredRawConflict(args, *options); !conflict) return conflict;
+  // The viewer takes the terminal, and gives it back, itself.
+  if (args.browse.value_or(false)) return browse(args, *options);
   const bool listing = args.show_palette.value_or(false);
   // From here on escape sequences may reach standard output; an interrupt
   // must not leave the terminal inside one.
   if (listing || (options->color && !options->raw)) platform::restoreTerminalOnInterrupt();
-  // The flags that cannot go together were refused with the arguments.
-  if (RunStatus conflict = configuredRawConflict(args, *options); !conflict) return conflict;
   if (options->list) return list(args, *options);
   if (args.diff) return compareFiles(args, *options);
   if (listing) return listPalette(*options);

@@ -41,7 +41,7 @@ constexpr FlagEntry replacingOption(std::string_view name) {
 }
 
 // Searched in this order; no name is a prefix match, none takes "=value".
-constexpr std::array<FlagEntry, 19> kFlagTable = {
+constexpr std::array<FlagEntry, 20> kFlagTable = {
     action("help", ArgsOutcome::Action::Help),
     action("version", ArgsOutcome::Action::Version),
     toggle("color", "no-color", &Args::color),
@@ -60,6 +60,7 @@ constexpr std::array<FlagEntry, 19> kFlagTable = {
     option("length", "a number of bytes"),
     option("section", "a section name"),
     option("diff", "a file to compare with"),
+    toggle("browse", {}, &Args::browse),
     // Without a value it keeps its older behaviour: dropped at the end, and
     // a dash word after it is "expected arg string".
     replacingOption("parser"),

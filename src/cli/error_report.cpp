@@ -50,6 +50,7 @@ constexpr std::string_view messageFormat(ErrorMessage message) {
       return ": no structure numbered {s} (`--list` shows {s})\n";
     case ErrorMessage::AmbiguousSection: return ": more than one section named {s}: {s}\n";
     case ErrorMessage::SectionWithoutBytes: return ": section {s} has no bytes in the file\n";
+    case ErrorMessage::NeedsTerminal: return ": `--{s}` needs a terminal: {s}\n";
   }
   return ": {s}\n";
 }

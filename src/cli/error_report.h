@@ -43,6 +43,7 @@ enum class ErrorMessage : std::uint8_t {
   NoStructureNumbered,     // ": no structure numbered {s} (`--list` shows {s})\n"
   AmbiguousSection,        // ": more than one section named {s}: {s}\n"
   SectionWithoutBytes,     // ": section {s} has no bytes in the file\n"
+  NeedsTerminal,           // ": `--{s}` needs a terminal: {s}\n"
 };
 
 /// The message text with its placeholders filled: each value byte for byte,

@@ -12,7 +12,7 @@ struct GivenFlag {
 
 constexpr bool on(const std::optional<bool>& field) { return field.value_or(false); }
 
-constexpr std::array<GivenFlag, 10> kGivenFlags = {{
+constexpr std::array<GivenFlag, 11> kGivenFlags = {{
     {"list", [](const Args& a) { return on(a.list); }},
     {"json", [](const Args& a) { return on(a.json); }},
     {"diff", [](const Args& a) { return a.diff.has_value(); }},
@@ -23,6 +23,7 @@ constexpr std::array<GivenFlag, 10> kGivenFlags = {{
     {"section", [](const Args& a) { return a.window.section.has_value(); }},
     {"raw", [](const Args& a) { return on(a.raw); }},
     {"show-palette", [](const Args& a) { return on(a.show_palette); }},
+    {"browse", [](const Args& a) { return on(a.browse); }},
 }};
 
 constexpr bool given(const Args& args, std::string_view name) {
@@ -38,8 +39,10 @@ constexpr FlagConflict excludes(std::string_view first, std::string_view second)
 
 // Searched in this order; the first pair met is the message. --list and
 // --diff replace the dump, raw mode has no room for headings or a legend,
-// and the palette listing shows no input at all.
-constexpr std::array<FlagConflict, 16> kConflicts = {{
+// and the palette listing shows no input at all. The viewer shows the
+// whole input and its own panels, so a dump's bounds and extras have no
+// place in it.
+constexpr std::array<FlagConflict, 23> kConflicts = {{
     {ErrorMessage::WorksOnlyWith, "json", "list"},
     excludes("list", "diff"),
     excludes("list", "raw"),
@@ -56,6 +59,13 @@ constexpr std::array<FlagConflict, 16> kConflicts = {{
     excludes("skip", "show-palette"),
     excludes("length", "show-palette"),
     excludes("section", "show-palette"),
+    excludes("browse", "raw"),
+    excludes("browse", "list"),
+    excludes("browse", "diff"),
+    excludes("browse", "length"),
+    excludes("browse", "show-palette"),
+    excludes("browse", "legend"),
+    excludes("browse", "annotate"),
 }};
 
 constexpr bool everyNameKnown() {

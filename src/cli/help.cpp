@@ -38,6 +38,7 @@ constexpr std::string_view kUsage =
     "  --diff FILE                     Compare with another file, byte by byte\n"
     "  --list                          Map the file's structures instead of a dump\n"
     "  --json                          With --list, print the list as JSON\n"
+    "  --browse                        Explore the file in a full-screen viewer\n"
     "  --parser                        Specify the parser to use. Available parsers:\n";
 
 // Parser list entries hang under the description column of --parser.

@@ -11,8 +11,9 @@ namespace lumo {
 namespace {
 
 // The usage text, with one line for each of --skip, --length, --section,
-// --legend, --annotate, --diff, --list and --json before the --parser line.
-constexpr std::size_t kUsageSize = 1443;
+// --legend, --annotate, --diff, --list, --json and --browse before the
+// --parser line.
+constexpr std::size_t kUsageSize = 1518;
 constexpr std::size_t kDescriptionColumn = 34;
 
 std::vector<std::string> linesOf(std::string_view text) {
@@ -52,6 +53,7 @@ TEST(HelpText, IsTheUsageTheParserListAndTheAuthorLine) {
       "  --diff FILE                     Compare with another file, byte by byte\n"
       "  --list                          Map the file's structures instead of a dump\n"
       "  --json                          With --list, print the list as JSON\n"
+      "  --browse                        Explore the file in a full-screen viewer\n"
       "  --parser                        Specify the parser to use. Available parsers:\n"
       "                                    - elf    32-bit and 64-bit ELF files\n"
       "                                    - pe     PE (portable executable) files\n"
@@ -69,17 +71,17 @@ TEST(HelpText, IsTheUsageTheParserListAndTheAuthorLine) {
   EXPECT_EQ(helpText(), expected);
 }
 
-TEST(HelpText, UsagePartHasTwentyFiveLines) {
+TEST(HelpText, UsagePartHasTwentySixLines) {
   std::string help = helpText();
   ASSERT_GT(help.size(), kUsageSize);
   std::string usage = help.substr(0, kUsageSize);
   EXPECT_TRUE(usage.ends_with("Available parsers:\n"));
-  EXPECT_EQ(linesOf(usage).size(), 25u);
+  EXPECT_EQ(linesOf(usage).size(), 26u);
 }
 
 TEST(HelpText, FlagDescriptionsStartAtColumn34) {
   std::vector<std::string> lines = linesOf(helpText().substr(0, kUsageSize));
-  ASSERT_EQ(lines.size(), 25u);
+  ASSERT_EQ(lines.size(), 26u);
   for (std::size_t i = 6; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     SCOPED_TRACE(line);
