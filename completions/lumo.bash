@@ -58,7 +58,8 @@ _lumo() {
     return
   fi
 
-  # One switch per entry; its forms are separated by a space.
+  # One switch, or option given once, per entry; its forms are separated by
+  # a space.
   local switches=(
     '--color --no-color'
     '--uppercase --lowercase'
@@ -72,8 +73,13 @@ _lumo() {
     '--annotate'
     '--list'
     '--json'
+    '--browse'
+    '--skip'
+    '--length'
+    '--section'
+    '--diff'
   )
-  local flags='-h --help -v --version --skip --length --section --diff --parser' switch i
+  local flags='-h --help -v --version --parser' switch i
   for switch in "${switches[@]}"; do
     for ((i = 1; i < COMP_CWORD; i++)); do
       case ${COMP_WORDS[i - 1]} in # a value, not a flag

@@ -22,6 +22,7 @@ complete -c lumo -l legend -n 'not __fish_seen_argument -l legend' -d 'Explain t
 complete -c lumo -l annotate -n 'not __fish_seen_argument -l annotate' -d 'Name each structure at its start in the dump'
 complete -c lumo -l list -n 'not __fish_seen_argument -l list' -d "Map the file's structures instead of a dump"
 complete -c lumo -l json -n 'not __fish_seen_argument -l json' -d 'With --list, print the list as JSON'
+complete -c lumo -l browse -n 'not __fish_seen_argument -l browse' -d 'Explore the file in a full-screen viewer'
 complete -c lumo -l skip -x -d 'Start at this byte offset (negative: from the end)'
 complete -c lumo -l length -x -d 'Show at most this many bytes'
 # The section names of the file on the command line, from `lumo --list --json`.

@@ -14,6 +14,7 @@
 
 #include "cli/args.h"
 #include "cli/error_report.h"
+#include "cli/flag_conflicts.h"
 #include "core/printable_name.h"
 #include "fuzz_check.h"
 #include "parsers/registry.h"
@@ -63,6 +64,7 @@ void checkRun(const std::vector<std::string>& arguments, const lumo::Args& args)
   checkSwitch(arguments, args.list, "list", "");
   checkSwitch(arguments, args.json, "json", "");
   if (args.json) FUZZ_CHECK(args.list.value_or(false));
+  FUZZ_CHECK(!lumo::firstConflict(args));
   if (args.window.skip) FUZZ_CHECK(has(arguments, "--skip"));
   if (args.window.length) {
     FUZZ_CHECK(has(arguments, "--length"));
@@ -107,17 +109,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(message.size() >= 3 && message.substr(0, 2) == ": " && message.back() == '\n');
       FUZZ_CHECK(message.find(lumo::printableName(outcome.errorFirst)) != std::string::npos);
       FUZZ_CHECK(message.find(lumo::printableName(outcome.errorSecond)) != std::string::npos);
-      // No control byte of an argument reaches the terminal.
-      for (std::size_t i = 0; i + 1 < message.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(message[i]);
-        FUZZ_CHECK(byte >= 0x20 && byte != 0x7f);
+      // No control, bidirectional control or invalid UTF-8 of an argument
+      // reaches the terminal.
+      for (std::size_t at = 0; at + 1 < message.size();) {
+        const lumo::NameUnit unit = lumo::nameUnitAt(message, at);
+        FUZZ_CHECK(unit.shown);
+        at += unit.length;
       }
-      // The parser name and the byte counts are looked up, and --json is
-      // held to --list, only after the last argument.
+      // The parser name and the byte counts are looked up, and the flags
+      // that cannot go together are found, only after the last argument;
+      // the two forms of one switch (the second a negative name) on the way.
+      const bool conflictOfTheTable = outcome.error == lumo::ErrorMessage::MutuallyExclusive &&
+                                      !outcome.errorSecond.starts_with("no-") &&
+                                      outcome.errorSecond != "lowercase";
       if (outcome.error == lumo::ErrorMessage::NoParserNamed ||
           outcome.error == lumo::ErrorMessage::NotAByteCount ||
+          outcome.error == lumo::ErrorMessage::ByteCountTooLarge ||
           outcome.error == lumo::ErrorMessage::NegativeLength ||
-          outcome.error == lumo::ErrorMessage::WorksOnlyWith) {
+          outcome.error == lumo::ErrorMessage::WorksOnlyWith || conflictOfTheTable) {
         return 0;
       }
       break;

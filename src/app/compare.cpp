@@ -32,24 +32,30 @@ Status writeTally(const DiffTally& tally, const Document& document, OutputBuffer
   return out.append(text);
 }
 
-RunStatus conflicts(const Args& args, const Options& options) {
-  if (options.raw) return failed(ErrorMessage::MutuallyExclusive, "diff", "raw");
-  if (args.show_palette.value_or(false)) {
-    return failed(ErrorMessage::MutuallyExclusive, "diff", "show-palette");
+// Both inputs are opened before either is read, so that one stream under
+// two names ("-" and /dev/stdin) is found by what it is and refused: each
+// side would take bytes from the other. One plain file may be compared with
+// itself, since it is read by position.
+std::array<RunResult<Document>, 2> openBoth(const std::string& file, const std::string& other,
+                                            const Options& options) {
+  RunResult<platform::InputSource> first = openInput(file);
+  if (!first) return {first.error(), first.error()};
+  RunResult<platform::InputSource> second = openInput(other);
+  if (!second) return {second.error(), second.error()};
+  const bool bothFiles = first->regularFile() && second->regularFile();
+  if (first->sameObjectAs(*second) && !bothFiles) {
+    const RunError error = failed(ErrorMessage::BothStandardInput);
+    return {error, error};
   }
-  // A comparison's lines show two inputs, whose structures begin apart.
-  if (options.annotate) return failed(ErrorMessage::MutuallyExclusive, "diff", "annotate");
-  if (*args.file == "-" && *args.diff == "-") return failed(ErrorMessage::BothStandardInput);
-  return {};
+  return {openDocument(std::move(*first), file, options, false),
+          openDocument(std::move(*second), other, options, false)};
 }
 
 }  // namespace
 
 RunStatus compareFiles(const Args& args, const Options& options) {
   if (!args.file) return failed(ErrorMessage::NoFileSpecified);
-  if (RunStatus conflict = conflicts(args, options); !conflict) return conflict;
-  std::array<RunResult<Document>, 2> documents = {openDocument(*args.file, options, false),
-                                                  openDocument(*args.diff, options, false)};
+  std::array<RunResult<Document>, 2> documents = openBoth(*args.file, *args.diff, options);
   std::array<DumpWindow, 2> windows{};
   for (std::size_t s = 0; s < 2; ++s) {
     if (!documents[s]) return documents[s].error();

@@ -31,17 +31,6 @@ class FlowingStream final : public InputStream {
   DroppingStream dropping_;
 };
 
-RunResult<platform::InputSource> openInput(const std::string& file) {
-  if (file == "-") return platform::InputSource::standardInput();
-  Result<platform::InputSource> opened = platform::InputSource::open(file);
-  if (opened.ok()) return std::move(opened).value();
-  switch (opened.failure()) {
-    case Failure::IsDir: return failed(ErrorMessage::IsDirectory, file);
-    case Failure::FileNotFound: return failed(ErrorMessage::NotFound, file);
-    default: return failed(ErrorMessage::CouldNotOpen, file);
-  }
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> Document::size() const {
@@ -141,14 +130,30 @@ bool sectionErrorGivesNumbers(const Colormap& colormap, const Options& options) 
 
 }  // namespace
 
+RunResult<platform::InputSource> openInput(const std::string& file) {
+  if (file == "-") return platform::InputSource::standardInput();
+  Result<platform::InputSource> opened = platform::InputSource::open(file);
+  if (opened.ok()) return std::move(opened).value();
+  switch (opened.failure()) {
+    case Failure::IsDir: return failed(ErrorMessage::IsDirectory, file);
+    case Failure::FileNotFound: return failed(ErrorMessage::NotFound, file);
+    default: return failed(ErrorMessage::CouldNotOpen, file);
+  }
+}
+
 RunResult<Document> openDocument(const std::string& file, const Options& options, bool mayFlow) {
-  Document document;
-  document.display_name_ = file == "-" ? "<stdin>" : file;
   RunResult<platform::InputSource> source = openInput(file);
   if (!source) return source.error();
-  if (source->seekable()) {
-    document.holdFile(std::move(*source));
-  } else if (RunStatus taken = document.takeStream(std::move(*source), options, mayFlow); !taken) {
+  return openDocument(std::move(*source), file, options, mayFlow);
+}
+
+RunResult<Document> openDocument(platform::InputSource source, const std::string& file,
+                                 const Options& options, bool mayFlow) {
+  Document document;
+  document.display_name_ = file == "-" ? "<stdin>" : file;
+  if (source.seekable()) {
+    document.holdFile(std::move(source));
+  } else if (RunStatus taken = document.takeStream(std::move(source), options, mayFlow); !taken) {
     return taken.error();
   }
   if (document.forward_) return document;

@@ -40,8 +40,8 @@ class Document {
 
  private:
   enum class Held : std::uint8_t { File, Memory, Flowing };
-  friend RunResult<Document> openDocument(const std::string& file, const Options& options,
-                                          bool mayFlow);
+  friend RunResult<Document> openDocument(platform::InputSource source, const std::string& file,
+                                          const Options& options, bool mayFlow);
 
   void holdFile(platform::InputSource source);
   void holdMemory(ByteBuffer bytes);
@@ -68,5 +68,13 @@ class Document {
 /// there (for a comparison, which reads two inputs side by side).
 RunResult<Document> openDocument(const std::string& file, const Options& options,
                                  bool mayFlow = true);
+
+/// Opens `file` ("-" for standard input) without reading from it; the
+/// failures name the file as typed.
+RunResult<platform::InputSource> openInput(const std::string& file);
+
+/// openDocument of an input that openInput opened from `file`.
+RunResult<Document> openDocument(platform::InputSource source, const std::string& file,
+                                 const Options& options, bool mayFlow = true);
 
 }  // namespace lumo

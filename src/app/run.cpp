@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browse.h"
 #include "app/compare.h"
 #include "app/document.h"
 #include "app/forward_dump.h"
@@ -13,6 +14,7 @@
 #include "app/window.h"
 #include "cli/args.h"
 #include "cli/error_report.h"
+#include "cli/flag_conflicts.h"
 #include "config/options.h"
 #include "core/checked_add.h"
 #include "core/printable_name.h"
@@ -176,14 +178,15 @@ RunStatus list(const Args& args, const Options& options) {
   return {};
 }
 
-// The modes that --list replaces or that cannot show a map.
-RunStatus listConflicts(const Args& args, const Options& options) {
-  if (args.diff) return failed(ErrorMessage::MutuallyExclusive, "list", "diff");
-  if (options.raw) return failed(ErrorMessage::MutuallyExclusive, "list", "raw");
-  if (args.show_palette.value_or(false)) {
-    return failed(ErrorMessage::MutuallyExclusive, "list", "show-palette");
+// The configuration file may turn raw mode on, which the command line's
+// check could not see; the same table decides, naming --raw.
+RunStatus configuredRawConflict(const Args& args, const Options& options) {
+  if (!options.raw || args.raw) return {};
+  Args withRaw = args;
+  withRaw.raw = true;
+  if (std::optional<FlagConflict> conflict = firstConflict(withRaw)) {
+    return failed(conflict->message, conflict->first, conflict->second);
   }
-  if (options.annotate) return failed(ErrorMessage::MutuallyExclusive, "list", "annotate");
   return {};
 }
 
@@ -191,19 +194,16 @@ RunStatus runWith(int argc, char** argv) {
   const Args args = parseArgs(platform::commandLineArguments(argc, argv));
   RunResult<Options> options = resolve(args);
   if (!options) return options.error();
+  // The flags that cannot go together were refused with the arguments.
+  if (RunStatus conflict = configuredRawConflict(args, *options); !conflict) return conflict;
+  // The viewer takes the terminal, and gives it back, itself.
+  if (args.browse.value_or(false)) return browse(args, *options);
   const bool listing = args.show_palette.value_or(false);
   // From here on escape sequences may reach standard output; an interrupt
   // must not leave the terminal inside one.
   if (listing || (options->color && !options->raw)) platform::restoreTerminalOnInterrupt();
-  if (options->list) {
-    if (RunStatus conflict = listConflicts(args, *options); !conflict) return conflict;
-    return list(args, *options);
-  }
+  if (options->list) return list(args, *options);
   if (args.diff) return compareFiles(args, *options);
-  // Headings belong to a dump of one input, which the palette replaces.
-  if (listing && options->annotate) {
-    return failed(ErrorMessage::MutuallyExclusive, "annotate", "show-palette");
-  }
   if (listing) return listPalette(*options);
   return dump(args, *options);
 }
@@ -222,11 +222,8 @@ void run(int argc, char** argv) {
   }
   if (done.ok()) platform::exitProcess(0);
   const RunError& error = done.error();
-  if (!error.notice.empty()) {
-    writeToStderr(error.notice);
-    platform::exitProcess(0);
-  }
-  fatal(error.message, error.first, error.second);
+  writeReport(formatMessage(error.message, error.first, error.second));
+  platform::exitProcess(error.status);
 }
 
 }  // namespace lumo

@@ -10,9 +10,9 @@ RunError failed(ErrorMessage message, std::string_view first, std::string_view s
   return error;
 }
 
-RunError notice(std::string text) {
-  RunError error;
-  error.notice = std::move(text);
+RunError notice(ErrorMessage message, std::string_view first) {
+  RunError error = failed(message, first);
+  error.status = 0;
   return error;
 }
 

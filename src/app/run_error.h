@@ -11,21 +11,20 @@
 namespace lumo {
 
 /// Why a run ends before its dump is done: a message of the catalogue with
-/// its values, or a notice that ends the run without failing it.
+/// its values, and the exit status (0 for a notice: nothing to show).
 struct RunError {
   ErrorMessage message = ErrorMessage::FailureName;
   std::string first;
   std::string second;
-  /// When not empty, written to standard error as it is instead of the
-  /// message, and the run ends with status 0: there is nothing to show.
-  std::string notice;
+  int status = 1;
 };
 
 /// The run ends with `message`, its placeholders filled with the values.
 RunError failed(ErrorMessage message, std::string_view first = {}, std::string_view second = {});
 
-/// The run ends with status 0 once `text` is written to standard error.
-RunError notice(std::string text);
+/// The run ends with status 0 once `message` is written to standard error
+/// as any other message is.
+RunError notice(ErrorMessage message, std::string_view first = {});
 
 /// The message for a failure of reading the input named `displayName`.
 RunError readFailure(Failure failure, std::string_view displayName);

@@ -204,8 +204,7 @@ RunResult<DumpWindow> windowOf(const Document& document, const Options& options,
                     choice.detail);
     case WindowProblem::SectionWithoutBytes:
       if (dump) {
-        return notice("lumo: section " + escapedName(*options.window.section) +
-                      " has no bytes in the file\n");
+        return notice(ErrorMessage::SectionWithoutBytes, escapedName(*options.window.section));
       }
       return DumpWindow{.start = choice.section_offset, .length = 0};
   }

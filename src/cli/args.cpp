@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/byte_count.h"
+#include "cli/flag_conflicts.h"
 #include "parsers/registry.h"
 
 namespace lumo {
@@ -20,6 +21,9 @@ struct FlagEntry {
   Tristate field = nullptr;       // switches only
   ArgsOutcome::Action action = ArgsOutcome::Action::Run;  // actions only
   std::string_view wants;  // options only: what the value is, for the error when it is missing
+  // Options only: a later value replaces an earlier one instead of being an
+  // error. Only --parser, whose rule is older than the others'.
+  bool replaces = false;
 };
 
 constexpr FlagEntry action(std::string_view name, ArgsOutcome::Action what) {
@@ -32,9 +36,12 @@ constexpr FlagEntry toggle(std::string_view positive, std::string_view negative,
 constexpr FlagEntry option(std::string_view name, std::string_view wants) {
   return {FlagEntry::Kind::Option, name, {}, nullptr, ArgsOutcome::Action::Run, wants};
 }
+constexpr FlagEntry replacingOption(std::string_view name) {
+  return {FlagEntry::Kind::Option, name, {}, nullptr, ArgsOutcome::Action::Run, {}, true};
+}
 
 // Searched in this order; no name is a prefix match, none takes "=value".
-constexpr std::array<FlagEntry, 19> kFlagTable = {
+constexpr std::array<FlagEntry, 20> kFlagTable = {
     action("help", ArgsOutcome::Action::Help),
     action("version", ArgsOutcome::Action::Version),
     toggle("color", "no-color", &Args::color),
@@ -53,10 +60,12 @@ constexpr std::array<FlagEntry, 19> kFlagTable = {
     option("length", "a number of bytes"),
     option("section", "a section name"),
     option("diff", "a file to compare with"),
+    toggle("browse", {}, &Args::browse),
     // Without a value it keeps its older behaviour: dropped at the end, and
     // a dash word after it is "expected arg string".
-    option("parser", {}),
+    replacingOption("parser"),
 };
+constexpr std::size_t kFlagCount = kFlagTable.size();
 
 struct FlagMatch {
   const FlagEntry* entry = nullptr;
@@ -110,20 +119,16 @@ class ArgsWalk {
       if (!args_.parser) return errorOutcome(ErrorMessage::NoParserNamed, *parserText_);
     }
     if (skipText_) {
-      args_.window.skip = parseByteCount(*skipText_);
-      if (!args_.window.skip) return errorOutcome(ErrorMessage::NotAByteCount, "skip", *skipText_);
+      if (auto failed = readByteCount("skip", *skipText_, args_.window.skip)) return *failed;
     }
     if (lengthText_) {
-      args_.window.length = parseByteCount(*lengthText_);
-      if (!args_.window.length) {
-        return errorOutcome(ErrorMessage::NotAByteCount, "length", *lengthText_);
-      }
+      if (auto failed = readByteCount("length", *lengthText_, args_.window.length)) return *failed;
       if (args_.window.length->from_end) {
         return errorOutcome(ErrorMessage::NegativeLength, *lengthText_);
       }
     }
-    if (args_.json.value_or(false) && !args_.list.value_or(false)) {
-      return errorOutcome(ErrorMessage::WorksOnlyWith, "json", "list");
+    if (std::optional<FlagConflict> conflict = firstConflict(args_)) {
+      return errorOutcome(conflict->message, conflict->first, conflict->second);
     }
     ArgsOutcome outcome;
     outcome.args = std::move(args_);
@@ -131,6 +136,19 @@ class ArgsWalk {
   }
 
  private:
+  static std::optional<ArgsOutcome> readByteCount(std::string_view flag, const std::string& text,
+                                                  std::optional<ByteCount>& into) {
+    const ParsedByteCount parsed = parseByteCount(text);
+    switch (parsed.problem) {
+      case ParsedByteCount::Problem::None: into = parsed.count; return std::nullopt;
+      case ParsedByteCount::Problem::NotACount:
+        return errorOutcome(ErrorMessage::NotAByteCount, flag, text);
+      case ParsedByteCount::Problem::TooLarge:
+        return errorOutcome(ErrorMessage::ByteCountTooLarge, flag, text);
+    }
+    return std::nullopt;
+  }
+
   ArgsOutcome missingValue() const {
     return errorOutcome(ErrorMessage::MissingValue, pending_->name, pending_->wants);
   }
@@ -178,12 +196,38 @@ class ArgsWalk {
 
   std::optional<ArgsOutcome> takeLongFlag(const std::string& argument) {
     FlagMatch match = findFlag(std::string_view(argument).substr(2));
-    if (match.entry == nullptr) return errorOutcome(ErrorMessage::InvalidFlag, argument);
+    if (match.entry == nullptr) return invalidFlag(argument);
     switch (match.entry->kind) {
       case FlagEntry::Kind::Action: return actionOutcome(match.entry->action);
-      case FlagEntry::Kind::Option: pending_ = match.entry; return std::nullopt;
+      case FlagEntry::Kind::Option: return startOption(*match.entry);
       case FlagEntry::Kind::Switch: return setSwitch(*match.entry, match.positive);
     }
+    return std::nullopt;
+  }
+
+  // "--skip=16" for an option that takes its value as the next argument
+  // says how to write it; any other unknown flag is named alone.
+  static ArgsOutcome invalidFlag(const std::string& argument) {
+    const std::size_t equals = argument.find('=');
+    if (equals != std::string::npos) {
+      const FlagMatch match = findFlag(std::string_view(argument).substr(2, equals - 2));
+      if (match.entry != nullptr && match.entry->kind == FlagEntry::Kind::Option &&
+          !match.entry->replaces) {
+        std::string spaced = argument;
+        spaced[equals] = ' ';
+        return errorOutcome(ErrorMessage::InvalidFlagWithValue, argument, spaced);
+      }
+    }
+    return errorOutcome(ErrorMessage::InvalidFlag, argument);
+  }
+
+  std::optional<ArgsOutcome> startOption(const FlagEntry& entry) {
+    bool& seen = optionSeen_[static_cast<std::size_t>(&entry - kFlagTable.data())];
+    if (seen && !entry.replaces) {
+      return errorOutcome(ErrorMessage::SpecifiedMultipleTimes, entry.name);
+    }
+    seen = true;
+    pending_ = &entry;
     return std::nullopt;
   }
 
@@ -205,6 +249,7 @@ class ArgsWalk {
   std::optional<std::string> skipText_;
   std::optional<std::string> lengthText_;
   const FlagEntry* pending_ = nullptr;  // the option waiting for its value, if any
+  std::array<bool, kFlagCount> optionSeen_{};
 };
 
 }  // namespace

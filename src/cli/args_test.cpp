@@ -94,6 +94,24 @@ TEST(ClassifyArgs, RunsWithTheArgsTheCommandLineGives) {
     ASSERT_EQ(outcome.action, Action::Run)
         << "error: " << formatMessage(outcome.error, outcome.errorFirst, outcome.errorSecond);
     EXPECT_EQ(describe(outcome.args), describe(c.expected));
+    EXPECT_EQ(outcome.args, c.expected);
+  }
+}
+
+// The combinations of the newer flags that the conflict table lets through.
+TEST(ClassifyArgs, NewFlagsThatGoTogetherRun) {
+  const std::vector<Arguments> cases = {
+      {"f", "--list", "--json", "--skip", "1", "--length", "2", "--section", "a"},
+      {"f", "--diff", "g", "--legend", "--skip", "-1", "--section", "a"},
+      {"f", "--annotate", "--legend", "--skip", "1"},
+      {"f", "--raw", "--skip", "1", "--length", "2", "--section", "a"},
+      {"--show-palette", "--color", "--parser", "elf"},
+  };
+  for (const Arguments& arguments : cases) {
+    SCOPED_TRACE(joined(arguments));
+    const ArgsOutcome outcome = classifyArgs(arguments);
+    EXPECT_EQ(outcome.action, Action::Run)
+        << formatMessage(outcome.error, outcome.errorFirst, outcome.errorSecond);
   }
 }
 
@@ -211,6 +229,53 @@ const std::vector<ErrorCase> kErrorCases = {
     {{"--raw", "--raw"}, ": `--raw` specified multiple times\n"},
     {{"--show-palette", "--show-palette"}, ": `--show-palette` specified multiple times\n"},
     {{"--lowercase", "--lowercase"}, ": `--lowercase` specified multiple times\n"},
+    // The options after --parser take one value each, as a switch is given
+    // once; the error comes at the second flag, before its value.
+    {{"f", "--skip", "1", "--skip", "2"}, ": `--skip` specified multiple times\n"},
+    {{"--length", "1", "--length"}, ": `--length` specified multiple times\n"},
+    {{"--section", "a", "--section", "a"}, ": `--section` specified multiple times\n"},
+    {{"--diff", "-", "--diff", "x"}, ": `--diff` specified multiple times\n"},
+    {{"--skip", "1", "--skip", "2", "--bogus"}, ": `--skip` specified multiple times\n"},
+    // An attached value of those options gets the spelling that works.
+    {{"--skip=16"}, ": invalid flag `--skip=16`; write `--skip 16`\n"},
+    {{"--length=0x10=2"}, ": invalid flag `--length=0x10=2`; write `--length 0x10=2`\n"},
+    {{"--diff=a b"}, ": invalid flag `--diff=a b`; write `--diff a b`\n"},
+    {{"--skips=1"}, ": invalid flag `--skips=1`\n"},
+    {{"--list=1"}, ": invalid flag `--list=1`\n"},
+    // The pairs of flags that cannot go together, each named in the order
+    // of the table, whatever the order of the command line.
+    {{"f", "--diff", "g", "--list"}, ": `--list` and `--diff` are mutually exclusive\n"},
+    {{"f", "--raw", "--list"}, ": `--list` and `--raw` are mutually exclusive\n"},
+    {{"--show-palette", "--list"}, ": `--list` and `--show-palette` are mutually exclusive\n"},
+    {{"f", "--annotate", "--list"}, ": `--list` and `--annotate` are mutually exclusive\n"},
+    {{"f", "--legend", "--list"}, ": `--list` and `--legend` are mutually exclusive\n"},
+    {{"f", "--raw", "--diff", "g"}, ": `--diff` and `--raw` are mutually exclusive\n"},
+    {{"--show-palette", "--diff", "g"}, ": `--diff` and `--show-palette` are mutually exclusive\n"},
+    {{"f", "--annotate", "--diff", "g"}, ": `--diff` and `--annotate` are mutually exclusive\n"},
+    {{"f", "--raw", "--annotate"}, ": `--annotate` and `--raw` are mutually exclusive\n"},
+    {{"--show-palette", "--annotate"},
+     ": `--annotate` and `--show-palette` are mutually exclusive\n"},
+    {{"f", "--raw", "--legend"}, ": `--legend` and `--raw` are mutually exclusive\n"},
+    {{"--legend", "--show-palette"}, ": `--legend` and `--show-palette` are mutually exclusive\n"},
+    {{"--show-palette", "--skip", "1"}, ": `--skip` and `--show-palette` are mutually exclusive\n"},
+    {{"--show-palette", "--length", "1"},
+     ": `--length` and `--show-palette` are mutually exclusive\n"},
+    {{"--show-palette", "--section", "a"},
+     ": `--section` and `--show-palette` are mutually exclusive\n"},
+    {{"f", "--raw", "--browse"}, ": `--browse` and `--raw` are mutually exclusive\n"},
+    {{"f", "--list", "--browse"}, ": `--browse` and `--list` are mutually exclusive\n"},
+    {{"f", "--browse", "--diff", "g"}, ": `--browse` and `--diff` are mutually exclusive\n"},
+    {{"f", "--length", "4", "--browse"}, ": `--browse` and `--length` are mutually exclusive\n"},
+    {{"--show-palette", "--browse"}, ": `--browse` and `--show-palette` are mutually exclusive\n"},
+    {{"f", "--legend", "--browse"}, ": `--browse` and `--legend` are mutually exclusive\n"},
+    {{"f", "--browse", "--annotate"}, ": `--browse` and `--annotate` are mutually exclusive\n"},
+    {{"f", "--browse", "--browse"}, ": `--browse` specified multiple times\n"},
+    {{"f", "--list", "--diff", "g", "--raw"}, ": `--list` and `--diff` are mutually exclusive\n"},
+    {{"f", "--json", "--raw", "--legend"}, ": `--json` works only with `--list`\n"},
+    // A bad value is found before a conflict.
+    {{"--show-palette", "--skip", "zz"},
+     ": `--skip` value `zz` is not a byte count (accepted: 4096, 0x1000, 4K or 4KiB = 4096, "
+     "4KB = 4000, likewise M, G, T)\n"},
     // Parser names are exact and case-sensitive.
     {{"--parser", "ELF"}, ": no parser named ELF\n"},
     {{"--parser", "el"}, ": no parser named el\n"},

@@ -29,9 +29,13 @@ constexpr std::string_view messageFormat(ErrorMessage message) {
     case ErrorMessage::MutuallyExclusive: return ": `--{s}` and `--{s}` are mutually exclusive\n";
     case ErrorMessage::SpecifiedMultipleTimes: return ": `--{s}` specified multiple times\n";
     case ErrorMessage::InvalidFlag: return ": invalid flag `{s}`\n";
+    case ErrorMessage::InvalidFlagWithValue: return ": invalid flag `{s}`; write `{s}`\n";
     case ErrorMessage::MultipleFiles: return ": multiple files specified\n";
     case ErrorMessage::NoParserNamed: return ": no parser named {s}\n";
-    case ErrorMessage::NotAByteCount: return ": `--{s}` value `{s}` is not a byte count\n";
+    case ErrorMessage::NotAByteCount:
+      return ": `--{s}` value `{s}` is not a byte count (accepted: 4096, 0x1000, 4K or 4KiB = "
+             "4096, 4KB = 4000, likewise M, G, T)\n";
+    case ErrorMessage::ByteCountTooLarge: return ": `--{s}` value `{s}` is too large\n";
     case ErrorMessage::NegativeLength: return ": `--length` value `{s}` is negative\n";
     case ErrorMessage::SkipFromEndOfStream:
       return ": `--skip` from the end needs a file, not {s}\n";
@@ -45,6 +49,8 @@ constexpr std::string_view messageFormat(ErrorMessage message) {
     case ErrorMessage::NoStructureNumbered:
       return ": no structure numbered {s} (`--list` shows {s})\n";
     case ErrorMessage::AmbiguousSection: return ": more than one section named {s}: {s}\n";
+    case ErrorMessage::SectionWithoutBytes: return ": section {s} has no bytes in the file\n";
+    case ErrorMessage::NeedsTerminal: return ": `--{s}` needs a terminal: {s}\n";
   }
   return ": {s}\n";
 }

@@ -27,9 +27,11 @@ enum class ErrorMessage : std::uint8_t {
   MutuallyExclusive,       // ": `--{s}` and `--{s}` are mutually exclusive\n"
   SpecifiedMultipleTimes,  // ": `--{s}` specified multiple times\n"
   InvalidFlag,             // ": invalid flag `{s}`\n"
+  InvalidFlagWithValue,    // ": invalid flag `{s}`; write `{s}`\n"
   MultipleFiles,           // ": multiple files specified\n"
   NoParserNamed,           // ": no parser named {s}\n"
-  NotAByteCount,           // ": `--{s}` value `{s}` is not a byte count\n"
+  NotAByteCount,           // ": `--{s}` value `{s}` is not a byte count (accepted: ...)\n"
+  ByteCountTooLarge,       // ": `--{s}` value `{s}` is too large\n"
   NegativeLength,          // ": `--length` value `{s}` is negative\n"
   SkipFromEndOfStream,     // ": `--skip` from the end needs a file, not {s}\n"
   NoNamedSections,         // ": {s} has no named sections\n"
@@ -40,6 +42,8 @@ enum class ErrorMessage : std::uint8_t {
   WorksOnlyWith,           // ": `--{s}` works only with `--{s}`\n"
   NoStructureNumbered,     // ": no structure numbered {s} (`--list` shows {s})\n"
   AmbiguousSection,        // ": more than one section named {s}: {s}\n"
+  SectionWithoutBytes,     // ": section {s} has no bytes in the file\n"
+  NeedsTerminal,           // ": `--{s}` needs a terminal: {s}\n"
 };
 
 /// The message text with its placeholders filled: each value byte for byte,

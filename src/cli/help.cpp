@@ -30,14 +30,15 @@ constexpr std::string_view kUsage =
     "  --skip-lines, --no-skip-lines   Enable or disable skipping of identical lines\n"
     "  --raw                           Output in raw format (disables most features)\n"
     "  --show-palette                  Print the color palette being used\n"
-    "  --skip                          Start at this byte offset (negative: from the end)\n"
-    "  --length                        Show at most this many bytes\n"
-    "  --section                       Show only the named or numbered section\n"
+    "  --skip OFFSET                   Start at this byte offset (negative: from the end)\n"
+    "  --length BYTES                  Show at most this many bytes\n"
+    "  --section NAME|NUMBER           Show only the named or numbered section\n"
     "  --legend                        Explain the colors after the dump\n"
     "  --annotate                      Name each structure at its start in the dump\n"
-    "  --diff                          Compare with another file, byte by byte\n"
+    "  --diff FILE                     Compare with another file, byte by byte\n"
     "  --list                          Map the file's structures instead of a dump\n"
     "  --json                          With --list, print the list as JSON\n"
+    "  --browse                        Explore the file in a full-screen viewer\n"
     "  --parser                        Specify the parser to use. Available parsers:\n";
 
 // Parser list entries hang under the description column of --parser.

@@ -11,8 +11,9 @@ namespace lumo {
 namespace {
 
 // The usage text, with one line for each of --skip, --length, --section,
-// --legend, --annotate, --diff, --list and --json before the --parser line.
-constexpr std::size_t kUsageSize = 1443;
+// --legend, --annotate, --diff, --list, --json and --browse before the
+// --parser line.
+constexpr std::size_t kUsageSize = 1518;
 constexpr std::size_t kDescriptionColumn = 34;
 
 std::vector<std::string> linesOf(std::string_view text) {
@@ -44,31 +45,32 @@ TEST(HelpText, StartsWithTheUsage) {
       "  --skip-lines, --no-skip-lines   Enable or disable skipping of identical lines\n"
       "  --raw                           Output in raw format (disables most features)\n"
       "  --show-palette                  Print the color palette being used\n"
-      "  --skip                          Start at this byte offset (negative: from the end)\n"
-      "  --length                        Show at most this many bytes\n"
-      "  --section                       Show only the named or numbered section\n"
+      "  --skip OFFSET                   Start at this byte offset (negative: from the end)\n"
+      "  --length BYTES                  Show at most this many bytes\n"
+      "  --section NAME|NUMBER           Show only the named or numbered section\n"
       "  --legend                        Explain the colors after the dump\n"
       "  --annotate                      Name each structure at its start in the dump\n"
-      "  --diff                          Compare with another file, byte by byte\n"
+      "  --diff FILE                     Compare with another file, byte by byte\n"
       "  --list                          Map the file's structures instead of a dump\n"
       "  --json                          With --list, print the list as JSON\n"
+      "  --browse                        Explore the file in a full-screen viewer\n"
       "  --parser                        Specify the parser to use. Available parsers:\n";
   // The parser list and the author line follow; the test below holds them
   // to the registry.
   EXPECT_EQ(helpText().substr(0, expected.size()), expected);
 }
 
-TEST(HelpText, UsagePartHasTwentyFiveLines) {
+TEST(HelpText, UsagePartHasTwentySixLines) {
   std::string help = helpText();
   ASSERT_GT(help.size(), kUsageSize);
   std::string usage = help.substr(0, kUsageSize);
   EXPECT_TRUE(usage.ends_with("Available parsers:\n"));
-  EXPECT_EQ(linesOf(usage).size(), 25u);
+  EXPECT_EQ(linesOf(usage).size(), 26u);
 }
 
 TEST(HelpText, FlagDescriptionsStartAtColumn34) {
   std::vector<std::string> lines = linesOf(helpText().substr(0, kUsageSize));
-  ASSERT_EQ(lines.size(), 25u);
+  ASSERT_EQ(lines.size(), 26u);
   for (std::size_t i = 6; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     SCOPED_TRACE(line);

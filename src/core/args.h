@@ -33,6 +33,8 @@ struct Args {
   std::optional<bool> json{};
   /// `--diff`: the file to compare with ("-" for standard input).
   std::optional<std::string> diff{};
+  /// `--browse`: the interactive viewer instead of a dump.
+  std::optional<bool> browse{};
 
   friend bool operator==(const Args&, const Args&) = default;
 };

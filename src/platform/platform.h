@@ -84,6 +84,12 @@ class InputSource {
   /// it is read (as under /proc), which only reading tells apart.
   bool regularFile() const { return regular_file_; }
 
+  /// Whether `other` reads the same object of the system, whatever names
+  /// the two were opened by ("-" and /dev/stdin): the same device and inode
+  /// on POSIX, the same volume serial number and file index (or the same
+  /// handle) on Windows. False where the system cannot tell.
+  bool sameObjectAs(const InputSource& other) const;
+
   /// Reads what is there, up to `count` bytes, from the current position;
   /// 0 at the end of input. Interrupted reads are repeated; a pipe whose
   /// writer has gone is the end. Fails with IsDir or another read failure.

@@ -262,40 +262,19 @@ std::string jsonText(std::string_view bytes) {
   constexpr std::string_view kDigits = "0123456789abcdef";
   std::string text;
   text.reserve(bytes.size());
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const auto continuation = [&](std::size_t i, unsigned char low, unsigned char high) {
-    return i < bytes.size() && at(i) >= low && at(i) <= high;
-  };
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char byte = at(i);
-    // The length of a valid UTF-8 sequence here (RFC 3629), or 0.
-    std::size_t length = 0;
-    if (byte >= 0x20 && byte < 0x7f) {
-      length = 1;
-    } else if (byte >= 0xc2 && byte <= 0xdf) {
-      length = continuation(i + 1, 0x80, 0xbf) ? 2 : 0;
-    } else if (byte >= 0xe0 && byte <= 0xef) {
-      const unsigned char low = byte == 0xe0 ? 0xa0 : 0x80;
-      const unsigned char high = byte == 0xed ? 0x9f : 0xbf;
-      length = continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xbf) ? 3 : 0;
-    } else if (byte >= 0xf0 && byte <= 0xf4) {
-      const unsigned char low = byte == 0xf0 ? 0x90 : 0x80;
-      const unsigned char high = byte == 0xf4 ? 0x8f : 0xbf;
-      length = continuation(i + 1, low, high) && continuation(i + 2, 0x80, 0xbf) &&
-                       continuation(i + 3, 0x80, 0xbf)
-                   ? 4
-                   : 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const NameUnit unit = nameUnitAt(bytes, at);
+    if (unit.shown) {
+      if (bytes[at] == '"' || bytes[at] == '\\') text += '\\';
+      text.append(bytes.substr(at, unit.length));
+    } else {
+      // Every code point that is not shown lies below U+10000; a byte
+      // outside valid UTF-8 is written as the code point of its value.
+      text += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4)
+        text += kDigits[(unit.code_point >> shift) & 0xf];
     }
-    if (length == 0) {
-      text += "\\u00";
-      text += kDigits[byte >> 4];
-      text += kDigits[byte & 0xf];
-      ++i;
-      continue;
-    }
-    if (byte == '"' || byte == '\\') text += '\\';
-    text.append(bytes.substr(i, length));
-    i += length;
+    at += unit.length;
   }
   return text;
 }

@@ -83,9 +83,10 @@ Status writeStructureList(const StructureMap& map, const std::vector<std::uint32
                           std::string_view note = {}, const std::vector<MapStop>& stops = {},
                           const ListLayout& layout = {});
 
-/// `bytes` as the contents of a JSON string: `"` and `\` escaped, control
-/// bytes (below 0x20, and 0x7f) as \u00XX, valid UTF-8 kept, and every byte
-/// that is not part of valid UTF-8 as \u00XX of the byte itself.
+/// `bytes` as the contents of a JSON string: `"` and `\` escaped, every
+/// character that NameUnit does not show (C0, DEL, C1, bidirectional
+/// controls) as \uXXXX of its code point, other valid UTF-8 kept, and every
+/// byte that is not part of valid UTF-8 as \u00XX of the byte itself.
 std::string jsonText(std::string_view bytes);
 
 /// The structures `shown` as one JSON array, one object a line, with the

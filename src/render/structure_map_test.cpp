@@ -343,6 +343,15 @@ TEST(StructureList, JsonTextEscapesControlAndInvalidBytes) {
            {"\xc0\xaf", "\\u00c0\\u00af"},                        // overlong
            {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},             // a surrogate
            {"\xf4\x90\x80\x80", "\\u00f4\\u0090\\u0080\\u0080"},  // past U+10FFFF
+           // C1 controls, as UTF-8 or as a bare byte, and bidirectional
+           // controls are written as their code points; their neighbours
+           // in the same ranges of Unicode stay.
+           {"\xc2\x9b\x9b\xc2\xa0", "\\u009b\\u009b\xc2\xa0"},
+           {"a\xe2\x80\xae"
+            "b",
+            "a\\u202eb"},
+           {"\xe2\x80\xaa\xe2\x80\xa9\xe2\x80\xaf", "\\u202a\xe2\x80\xa9\xe2\x80\xaf"},
+           {"\xe2\x81\xa6\xe2\x81\xa9\xe2\x81\xaa", "\\u2066\\u2069\xe2\x81\xaa"},
        }) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(jsonText(c.bytes), c.json);

@@ -11,11 +11,11 @@ help_text() {
 
 # help_flags LUMO: every flag of the help text, one a line, short ones too.
 # Flag lines start with two spaces and a dash; their descriptions start at
-# column 34.
+# column 34. A word without a dash there names a flag's value (OFFSET).
 help_flags() {
   help_text "$1" | awk '/^  -/ { names = substr($0, 1, 34); gsub(/,/, " ", names);
                                   n = split(names, word, " ");
-                                  for (i = 1; i <= n; i++) print word[i] }'
+                                  for (i = 1; i <= n; i++) if (word[i] ~ /^-/) print word[i] }'
 }
 
 # help_parsers LUMO: the parser names listed under --parser, one a line.

@@ -66,6 +66,67 @@ TEST(CommandLine, ErrorsAndPrecedence) {
   }
 }
 
+// The flags that came after the specified ones: each given twice is an
+// error as a switch is, each pair that cannot go together is refused by
+// naming both, and an attached value gets a hint.
+TEST(CommandLine, NewFlagsRepeatsConflictsAndAttachedValues) {
+  TempDir dir;
+  dir.write("f", "x");
+  const CommandLineCase cases[] = {
+      {{"f", "--skip", "1", "--skip", "2"}, "error: `--skip` specified multiple times\n", 1},
+      {{"f", "--length", "1", "--length", "1"}, "error: `--length` specified multiple times\n", 1},
+      {{"f", "--section", "a", "--section", "a"},
+       "error: `--section` specified multiple times\n",
+       1},
+      {{"f", "--diff", "f", "--diff", "f"}, "error: `--diff` specified multiple times\n", 1},
+      {{"f", "--list", "--list"}, "error: `--list` specified multiple times\n", 1},
+      {{"f", "--legend", "--list"}, "error: `--list` and `--legend` are mutually exclusive\n", 1},
+      {{"f", "--raw", "--legend"}, "error: `--legend` and `--raw` are mutually exclusive\n", 1},
+      {{"f", "--raw", "--annotate"}, "error: `--annotate` and `--raw` are mutually exclusive\n", 1},
+      {{"--show-palette", "--legend"},
+       "error: `--legend` and `--show-palette` are mutually exclusive\n",
+       1},
+      {{"--show-palette", "--skip", "4"},
+       "error: `--skip` and `--show-palette` are mutually exclusive\n",
+       1},
+      {{"f", "--list", "--annotate"},
+       "error: `--list` and `--annotate` are mutually exclusive\n",
+       1},
+      {{"f", "--json"}, "error: `--json` works only with `--list`\n", 1},
+      {{"f", "--skip=16"}, "error: invalid flag `--skip=16`; write `--skip 16`\n", 1},
+      {{"f", "--section=.text"},
+       "error: invalid flag `--section=.text`; write `--section .text`\n",
+       1},
+      {{"f", "--diff="}, "error: invalid flag `--diff=`; write `--diff `\n", 1},
+      // Raw mode from the configuration file meets the same table.
+      {{"f", "--list", "{rawconfig}"}, "error: `--list` and `--raw` are mutually exclusive\n", 1},
+      {{"f", "--legend", "{rawconfig}"},
+       "error: `--legend` and `--raw` are mutually exclusive\n",
+       1},
+      {{"f", "--no-size", "{rawconfig}"}, "", 0},
+      // The old flags keep their messages and their rule.
+      {{"f", "--parser=elf"}, "error: invalid flag `--parser=elf`\n", 1},
+      {{"f", "--legend=yes"}, "error: invalid flag `--legend=yes`\n", 1},
+      {{"--parser", "elf", "--parser", "data", "f"}, "", 0},
+  };
+  dir.write("raw/lumo/config.ziggy", ".raw = true\n");
+  for (const CommandLineCase& c : cases) {
+    ChildSpec spec{.args = c.args, .cwd = dir.path()};
+    if (spec.args.back() == "{rawconfig}") {
+      spec.args.pop_back();
+      spec.env.push_back("XDG_CONFIG_HOME=" + dir.path() + "/raw");
+    }
+    ChildResult r = runLumo(spec);
+    std::string line;
+    for (const std::string& a : c.args) line += "[" + a + "] ";
+    EXPECT_EQ(r.err, c.err) << line;
+    EXPECT_EQ(r.status, c.status) << line;
+    if (c.status == 1) {
+      EXPECT_EQ(r.out, "") << line;
+    }
+  }
+}
+
 TEST(CommandLine, HelpGoesToStandardErrorOnly) {
   TempDir dir;
   // A broken configuration file does not matter: help is answered first.

@@ -146,7 +146,7 @@ TEST(List, EverySectionOfLibcIsSelectable) {
       const ChildResult r = runLumo({.args = {file, "--section", value, "--skip", "-1"}});
       EXPECT_EQ(r.status, 0) << r.err;
       if (section.type == "NOBITS" || section.size == 0) {
-        EXPECT_EQ(r.err, "lumo: section " + value + " has no bytes in the file\n");
+        EXPECT_EQ(r.err, "error: section " + value + " has no bytes in the file\n");
         continue;
       }
       const std::string last = hex(section.offset + section.size - 1);

@@ -100,7 +100,7 @@ TEST(PeSections, EveryLongNamedSectionIsTheWindowObjdumpReports) {
     const ChildResult bySection = runLumo({.args = {exe, "--section", s.name}});
     if (!s.contents) {
       EXPECT_EQ(bySection.status, 0);
-      EXPECT_EQ(bySection.err, "lumo: section " + s.name + " has no bytes in the file\n");
+      EXPECT_EQ(bySection.err, "error: section " + s.name + " has no bytes in the file\n");
       continue;
     }
     // objdump gives the section's size in memory; its bytes in the file are

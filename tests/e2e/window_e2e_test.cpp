@@ -74,9 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"LengthPastTheEnd",
                    {"--skip", "0x40", "--length", "1GiB"},
                    kTail + "Bytes 0x40-0x43 (4 bytes) of 68 bytes\n"},
-        WindowCase{"SecondValueCounts",
-                   {"--skip", "0", "--skip", "0x40", "--length", "9"},
-                   kTail + "Bytes 0x40-0x43 (4 bytes) of 68 bytes\n"},
         WindowCase{"CollapsesInsideTheWindow",
                    {"--skip", "0x10", "--length", "0x30"},
                    "00000010" + kZeros + "... 1 lines skipped ...\n00000030" + kZeros +
@@ -91,9 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"Raw",
                    {"--skip", "3", "--length", "4", "--raw"},
                    "       33 3435 36                       \n"},
-        WindowCase{"RawWithLegend",
-                   {"--skip", "0x40", "--legend", "--raw"},
-                   "7461 696c                               \n"},
         WindowCase{"NoOffset",
                    {"--skip", "3", "--length", "20", "--no-offset"},
                    "|        33 3435 3637 3839 6162 6364 6566 |    3456789abcdef |\n"
@@ -218,14 +212,20 @@ TEST_P(WindowFlagErrorTest, FailsWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowFlagErrorTest,
     ::testing::Values(
-        FlagError{
-            "NotANumber", {"--skip", "12x"}, "error: `--skip` value `12x` is not a byte count\n"},
+        FlagError{"NotANumber",
+                  {"--skip", "12x"},
+                  "error: `--skip` value `12x` is not a byte count (accepted: 4096, 0x1000, 4K or "
+                  "4KiB = 4096, 4KB = 4000, likewise M, G, T)\n"},
         FlagError{"UnknownUnit",
-                  {"--length", "4KB"},
-                  "error: `--length` value `4KB` is not a byte count\n"},
+                  {"--length", "4g"},
+                  "error: `--length` value `4g` is not a byte count (accepted: 4096, 0x1000, 4K or "
+                  "4KiB = 4096, 4KB = 4000, likewise M, G, T)\n"},
         FlagError{"Overflow",
                   {"--skip", "0x10000000000000000"},
-                  "error: `--skip` value `0x10000000000000000` is not a byte count\n"},
+                  "error: `--skip` value `0x10000000000000000` is too large\n"},
+        FlagError{"OverflowByUnit",
+                  {"--length", "99999999999GiB"},
+                  "error: `--length` value `99999999999GiB` is too large\n"},
         FlagError{
             "NegativeLength", {"--length", "-5"}, "error: `--length` value `-5` is negative\n"},
         FlagError{"FlagAsValue", {"--skip", "--raw"}, "error: `--skip` needs an offset\n"},
@@ -321,7 +321,7 @@ TEST(Window, SectionErrorsAndSectionsWithoutBytes) {
   ChildResult r = runLumo({.args = {"/bin/true", "--section", ".bss"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "lumo: section .bss has no bytes in the file\n");
+  EXPECT_EQ(r.err, "error: section .bss has no bytes in the file\n");
   r = runLumo({.args = {"/bin/true", "--section", "nope\x1b[31m"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

@@ -156,6 +156,15 @@ InputSource::~InputSource() {
   if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
+bool InputSource::sameObjectAs(const InputSource& other) const {
+  if (handle_ == other.handle_) return handle_ >= 0;
+  struct stat mine {};
+  struct stat theirs {};
+  if (::fstat(static_cast<int>(handle_), &mine) != 0) return false;
+  if (::fstat(static_cast<int>(other.handle_), &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 InputSource::InputSource(InputSource&& other) noexcept
     : handle_(other.handle_),
       owned_(other.owned_),

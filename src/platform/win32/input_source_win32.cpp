@@ -147,6 +147,18 @@ InputSource::~InputSource() {
   if (owned_) ::CloseHandle(asHandle(handle_));
 }
 
+bool InputSource::sameObjectAs(const InputSource& other) const {
+  // Standard input twice is one handle; pipes and consoles have no file
+  // information to compare.
+  if (handle_ == other.handle_) return handle_ != -1;
+  BY_HANDLE_FILE_INFORMATION mine{};
+  BY_HANDLE_FILE_INFORMATION theirs{};
+  if (::GetFileInformationByHandle(asHandle(handle_), &mine) == 0) return false;
+  if (::GetFileInformationByHandle(asHandle(other.handle_), &theirs) == 0) return false;
+  return mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+         mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
+}
+
 InputSource::InputSource(InputSource&& other) noexcept
     : handle_(other.handle_),
       owned_(other.owned_),

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include "colormap/colormap.h"
+#include "parsers/random_access.h"
+#include "render/structure_map.h"
+#include "viewer/view_source.h"
+
+namespace lumo {
+
+/// The viewer's reads of an input held whole and its colormap. For now the
+/// structures around an offset are found by a walk over the map, and a
+/// colour lookup behind the last one starts its sweep again; a map with
+/// lookups by offset takes their place behind the same interface.
+class DocumentViewSource final : public ViewSource {
+ public:
+  /// `access` and `colormap` must outlive this.
+  DocumentViewSource(const RandomAccess& access, const Colormap& colormap);
+
+  std::uint64_t size() const override { return access_.size(); }
+  std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t count) override;
+  void slots(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count,
+             std::uint8_t* out) override;
+  std::vector<std::string> pathAt(std::uint64_t offset) override;
+
+ private:
+  const RandomAccess& access_;
+  const Colormap& colormap_;
+  std::optional<Colormap::Reader> reader_;
+  StructureMap map_;
+};
+
+}  // namespace lumo

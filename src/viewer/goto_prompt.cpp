@@ -1,0 +1,74 @@
+#include "viewer/goto_prompt.h"
+
+#include <optional>
+
+#include "cli/byte_count.h"
+#include "core/checked_add.h"
+#include "core/printable_name.h"
+#include "viewer/offset_text.h"
+
+namespace lumo {
+namespace {
+
+// Long enough for any offset with a unit; a longer line is no offset.
+constexpr std::size_t kMostTyped = 40;
+
+GotoTarget refused(std::string why) { return {false, 0, std::move(why)}; }
+
+GotoTarget inside(std::uint64_t offset, std::uint64_t size) {
+  if (offset >= size) {
+    return refused(hexOffset(offset) + " is past the end (" + std::to_string(size) + " bytes)");
+  }
+  return {true, offset, {}};
+}
+
+}  // namespace
+
+GotoTarget gotoTarget(std::string_view text, std::uint64_t cursor, std::uint64_t size) {
+  const bool forward = text.starts_with('+');
+  // "+-5" is no offset, as "--5" is none after --skip.
+  const ParsedByteCount parsed = parseByteCount(forward ? text.substr(1) : text);
+  if (parsed.problem == ParsedByteCount::Problem::TooLarge) {
+    return refused("`" + printableName(text) + "` is past 2^64");
+  }
+  if (parsed.problem != ParsedByteCount::Problem::None || (forward && parsed.count.from_end)) {
+    return refused("`" + printableName(text) + "` is not an offset");
+  }
+  const ByteCount* count = &parsed.count;
+  if (count->from_end) {
+    if (count->value > cursor) return refused("that is before the start of the file");
+    return inside(cursor - count->value, size);
+  }
+  if (!forward) return inside(count->value, size);
+  const std::optional<std::uint64_t> ahead = checkedAdd(cursor, count->value);
+  if (!ahead) return refused("that is past the end (" + std::to_string(size) + " bytes)");
+  return inside(*ahead, size);
+}
+
+void promptKey(ViewState& state, const term::KeyEvent& key) {
+  std::string& typed = *state.prompt;
+  const bool plain = key.key == term::Key::Char && key.modifiers == 0;
+  if (plain && key.codepoint >= 0x20 && key.codepoint < 0x7f) {
+    if (typed.size() < kMostTyped) typed += static_cast<char>(key.codepoint);
+  } else if (key.key == term::Key::Backspace) {
+    if (typed.empty())
+      state.prompt.reset();
+    else
+      typed.pop_back();
+  } else if (key.key == term::Key::Escape ||
+             (key.key == term::Key::Char && key.codepoint == 'c' && key.modifiers == term::kCtrl)) {
+    state.prompt.reset();
+  } else if (key.key == term::Key::Enter) {
+    const std::string text = typed;
+    state.prompt.reset();
+    if (text.empty()) return;
+    GotoTarget target = gotoTarget(text, state.cursor, state.size);
+    if (target.ok) {
+      moveCursor(state, target.offset);
+    } else {
+      state.message = std::move(target.why);
+    }
+  }
+}
+
+}  // namespace lumo

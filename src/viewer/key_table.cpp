@@ -1,0 +1,55 @@
+#include "viewer/key_table.h"
+
+#include <array>
+
+namespace lumo {
+namespace {
+
+using term::Key;
+using term::KeyEvent;
+
+constexpr KeyEvent special(Key key) { return {key, 0, 0}; }
+constexpr KeyEvent letter(char32_t c, std::uint8_t modifiers = 0) {
+  return {Key::Char, c, modifiers};
+}
+
+// The data the key list is printed from, so the list cannot drift from
+// the keys.
+constexpr std::array kBindings = {
+    KeyBinding{special(Key::Left), Command::Left, "one byte left"},
+    KeyBinding{letter('h'), Command::Left, "one byte left"},
+    KeyBinding{special(Key::Right), Command::Right, "one byte right"},
+    KeyBinding{letter('l'), Command::Right, "one byte right"},
+    KeyBinding{special(Key::Up), Command::Up, "one line up"},
+    KeyBinding{letter('k'), Command::Up, "one line up"},
+    KeyBinding{special(Key::Down), Command::Down, "one line down"},
+    KeyBinding{letter('j'), Command::Down, "one line down"},
+    KeyBinding{special(Key::PageUp), Command::PageUp, "one screen up"},
+    KeyBinding{letter('b'), Command::PageUp, "one screen up"},
+    KeyBinding{special(Key::PageDown), Command::PageDown, "one screen down"},
+    KeyBinding{letter(' '), Command::PageDown, "one screen down"},
+    KeyBinding{special(Key::Home), Command::LineStart, "start of the line"},
+    KeyBinding{special(Key::End), Command::LineEnd, "end of the line"},
+    KeyBinding{letter('g'), Command::FileStart, "start of the file"},
+    KeyBinding{letter('G'), Command::FileEnd, "end of the file"},
+    KeyBinding{letter(':'), Command::Goto, "go to an offset"},
+    KeyBinding{letter('i'), Command::ToggleInspector, "show or hide the inspector"},
+    KeyBinding{letter('l', term::kCtrl), Command::Redraw, "draw the screen again"},
+    KeyBinding{letter('z', term::kCtrl), Command::Suspend, "suspend"},
+    KeyBinding{letter('q'), Command::Quit, "quit"},
+    KeyBinding{special(Key::Escape), Command::Quit, "quit"},
+    KeyBinding{letter('c', term::kCtrl), Command::Quit, "quit"},
+};
+
+}  // namespace
+
+std::span<const KeyBinding> keyTable() { return kBindings; }
+
+Command commandFor(const KeyEvent& key) {
+  for (const KeyBinding& binding : kBindings) {
+    if (binding.key == key) return binding.command;
+  }
+  return Command::None;
+}
+
+}  // namespace lumo

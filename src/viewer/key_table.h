@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "term/input_event.h"
+
+namespace lumo {
+
+/// What a key asks the viewer to do.
+enum class Command : std::uint8_t {
+  None,
+  Left,
+  Right,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  LineStart,
+  LineEnd,
+  FileStart,
+  FileEnd,
+  Goto,
+  ToggleInspector,
+  Redraw,
+  Suspend,
+  Quit,
+};
+
+/// One key of the viewer and what it does; `help` is its line in the
+/// key list, shared by the keys of one command.
+struct KeyBinding {
+  term::KeyEvent key;
+  Command command;
+  std::string_view help;
+};
+
+/// Every key the viewer reads outside a prompt, in the order the key list
+/// shows them.
+std::span<const KeyBinding> keyTable();
+
+/// The command of `key`; None for a key the viewer does not use.
+Command commandFor(const term::KeyEvent& key);
+
+}  // namespace lumo

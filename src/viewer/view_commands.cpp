@@ -1,0 +1,96 @@
+#include "viewer/view_commands.h"
+
+#include <algorithm>
+
+#include "core/checked_add.h"
+#include "viewer/goto_prompt.h"
+
+namespace lumo {
+namespace {
+
+std::uint64_t linesBytes(const ViewState& state, std::uint64_t lines) {
+  return lines * state.layout.bytes_per_line;
+}
+
+// A line down, or to the last byte when the next line is shorter than the
+// cursor's column.
+void lineDown(ViewState& state) {
+  const std::uint64_t below = saturatingAdd(state.cursor, linesBytes(state, 1));
+  if (below <= lastOffset(state)) {
+    moveCursor(state, below);
+  } else if (lineStart(state, lastOffset(state)) > lineStart(state, state.cursor)) {
+    moveCursor(state, lastOffset(state));
+  }
+}
+
+void lineUp(ViewState& state) {
+  if (state.cursor >= linesBytes(state, 1)) moveCursor(state, state.cursor - linesBytes(state, 1));
+}
+
+// The view and the cursor move a screen together, so the cursor keeps its
+// row unless an end of the input stops it.
+void pageDown(ViewState& state) {
+  const std::uint64_t rows = std::max<std::uint16_t>(state.layout.dump_rows, 1);
+  scrollLines(state, static_cast<std::int64_t>(rows));
+  moveCursor(state, saturatingAdd(state.cursor, linesBytes(state, rows)));
+}
+
+void pageUp(ViewState& state) {
+  const std::uint64_t rows = std::max<std::uint16_t>(state.layout.dump_rows, 1);
+  scrollLines(state, -static_cast<std::int64_t>(rows));
+  const std::uint64_t back = linesBytes(state, rows);
+  moveCursor(state, state.cursor > back ? state.cursor - back : 0);
+}
+
+void lineEnd(ViewState& state) {
+  moveCursor(state, lineStart(state, state.cursor) + state.layout.bytes_per_line - 1);
+}
+
+void toggleInspector(ViewState& state) {
+  state.inspector = !state.inspector;
+  resize(state, state.layout.columns, state.layout.rows);
+  if (state.inspector && state.layout.inspector_rows == 0) {
+    state.message = "the inspector needs a taller terminal";
+  }
+}
+
+}  // namespace
+
+void apply(ViewState& state, Command command) {
+  switch (command) {
+    case Command::None: break;
+    case Command::Left: moveCursor(state, state.cursor > 0 ? state.cursor - 1 : 0); break;
+    case Command::Right: moveCursor(state, saturatingAdd(state.cursor, 1)); break;
+    case Command::Up: lineUp(state); break;
+    case Command::Down: lineDown(state); break;
+    case Command::PageUp: pageUp(state); break;
+    case Command::PageDown: pageDown(state); break;
+    case Command::LineStart: moveCursor(state, lineStart(state, state.cursor)); break;
+    case Command::LineEnd: lineEnd(state); break;
+    case Command::FileStart: moveCursor(state, 0); break;
+    case Command::FileEnd: moveCursor(state, lastOffset(state)); break;
+    case Command::Goto: state.prompt = std::string(); break;
+    case Command::ToggleInspector: toggleInspector(state); break;
+    case Command::Redraw: state.redraw = true; break;
+    case Command::Suspend: state.suspend = true; break;
+    case Command::Quit: state.quit = true; break;
+  }
+}
+
+void handleMouse(ViewState& state, const term::MouseEvent& mouse) {
+  constexpr int kWheelLines = 3;
+  const bool up = mouse.action == term::MouseAction::WheelUp;
+  if (!up && mouse.action != term::MouseAction::WheelDown) return;
+  for (int i = 0; i < kWheelLines; ++i) apply(state, up ? Command::Up : Command::Down);
+}
+
+void handleKey(ViewState& state, const term::KeyEvent& key) {
+  state.message.clear();
+  if (state.prompt) {
+    promptKey(state, key);
+    return;
+  }
+  apply(state, commandFor(key));
+}
+
+}  // namespace lumo

@@ -1,0 +1,53 @@
+#include "viewer/view_layout.h"
+
+#include <algorithm>
+
+#include "viewer/inspector.h"
+
+namespace lumo {
+namespace {
+
+// Enough hexadecimal digits for every offset of the input, at least eight
+// as in the dump.
+std::uint16_t offsetDigits(std::uint64_t size) {
+  std::uint16_t digits = 8;
+  const std::uint64_t last = size == 0 ? 0 : size - 1;
+  while (digits < 16 && (last >> (4 * digits)) != 0) ++digits;
+  return digits;
+}
+
+constexpr std::uint16_t kStatusRows = 1;
+constexpr std::uint16_t kFewestDumpRows = 3;
+
+}  // namespace
+
+std::uint16_t dumpLineWidth(std::uint16_t bytes, std::uint16_t digits) {
+  // "OFFSET | " + two digits a byte and a space after each pair + "| " +
+  // one character a byte + " |".
+  return static_cast<std::uint16_t>(digits + 3 + 2 * bytes + bytes / 2 + 2 + bytes + 2);
+}
+
+ViewLayout layoutFor(std::uint16_t columns, std::uint16_t rows, std::uint64_t size,
+                     bool inspector) {
+  ViewLayout layout;
+  layout.columns = columns;
+  layout.rows = rows;
+  layout.offset_digits = offsetDigits(size);
+  layout.bytes_per_line = 16;
+  while (layout.bytes_per_line > 2 &&
+         dumpLineWidth(layout.bytes_per_line, layout.offset_digits) > columns) {
+    layout.bytes_per_line = static_cast<std::uint16_t>(layout.bytes_per_line / 2);
+  }
+  if (dumpLineWidth(layout.bytes_per_line, layout.offset_digits) > columns || rows <= kStatusRows) {
+    return layout;
+  }
+  layout.dump_rows = static_cast<std::uint16_t>(rows - kStatusRows);
+  static const auto kReadings = static_cast<std::uint16_t>(inspect({}).size());
+  if (inspector && layout.dump_rows >= kReadings + kFewestDumpRows) {
+    layout.inspector_rows = kReadings;
+    layout.dump_rows = static_cast<std::uint16_t>(layout.dump_rows - kReadings);
+  }
+  return layout;
+}
+
+}  // namespace lumo

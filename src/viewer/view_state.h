@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "viewer/view_layout.h"
+
+namespace lumo {
+
+/// Everything the viewer shows, apart from the bytes themselves: where the
+/// cursor is, which line is at the top, how the screen is shared, the
+/// prompt being typed and the message of the status line. Changed only by
+/// the functions below and the commands (view_commands.h).
+struct ViewState {
+  std::uint64_t size = 0;
+  std::uint64_t cursor = 0;
+  std::uint64_t top = 0;  // the offset of the first line shown
+  ViewLayout layout{};
+  bool inspector = false;
+  bool quit = false;
+  bool redraw = false;                // the screen was spoiled: draw every cell again
+  bool suspend = false;               // give the terminal back and stop, as Ctrl-Z does
+  std::optional<std::string> prompt;  // the `:` line being typed
+  std::string message;                // shown in the status line until the next key
+};
+
+/// The view of an input of `size` bytes on a terminal of `columns` x `rows`,
+/// with the cursor at `cursor` (clamped to the last byte).
+ViewState openView(std::uint64_t size, std::uint64_t cursor, std::uint16_t columns,
+                   std::uint16_t rows);
+
+/// Lays the view out for a new terminal size, keeping the cursor in view.
+void resize(ViewState& state, std::uint16_t columns, std::uint16_t rows);
+
+/// The offset of the last byte; 0 for an empty input.
+std::uint64_t lastOffset(const ViewState& state);
+
+/// The start of the line that holds `offset`.
+std::uint64_t lineStart(const ViewState& state, std::uint64_t offset);
+
+/// Puts the cursor at `offset` (clamped to the input) and scrolls the view
+/// just enough to show it.
+void moveCursor(ViewState& state, std::uint64_t offset);
+
+/// Moves the top by `lines` lines (negative: up), within the input.
+void scrollLines(ViewState& state, std::int64_t lines);
+
+}  // namespace lumo
