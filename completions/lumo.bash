@@ -1,6 +1,7 @@
 # bash completion for lumo                                   -*- shell-script -*-
 #
-# Offers the flags after a dash, the parser names after --parser, the section
+# Offers the flags after a dash, the parser names after --parser (those that
+# `lumo --help` lists, so the list cannot fall behind the program), the section
 # names of the file on the command line after --section (from `lumo --list
 # --json`), and file names everywhere else. A switch already on the command line is not offered
 # again in either form, since lumo rejects both repeats and contradictions.
@@ -11,7 +12,10 @@ _lumo() {
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
 
   if [[ $prev == --parser ]]; then
-    COMPREPLY=($(compgen -W 'elf pe qoi macho wasm zip png jpeg gzip gif data' -- "$cur"))
+    # The help lists each parser on a line of its own: "  - NAME  description".
+    local parsers
+    parsers=$("${COMP_WORDS[0]:-lumo}" --help 2>&1 >/dev/null | sed -nE 's/^ +- ([a-z]+) .*/\1/p')
+    COMPREPLY=($(compgen -W "$parsers" -- "$cur"))
     return
   fi
   # The file to compare with: readline completes a file name.

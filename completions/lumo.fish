@@ -44,15 +44,11 @@ function __lumo_sections
 end
 complete -c lumo -l section -x -a '(__lumo_sections)' -d 'Show only the named or numbered section'
 complete -c lumo -l diff -r -F -d 'Compare with another file, byte by byte'
-complete -c lumo -l parser -x -d 'Specify the parser to use' -a "
-    elf\t'32-bit and 64-bit ELF files'
-    pe\t'PE (portable executable) files'
-    qoi\t'QOI (Quite OK Image)'
-    macho\t'Mach-O files, thin and universal'
-    wasm\t'WebAssembly modules'
-    zip\t'ZIP archives (JAR, APK, DOCX, XLSX, EPUB)'
-    png\t'PNG images'
-    jpeg\t'JPEG images'
-    gzip\t'gzip files, BGZF member by member'
-    gif\t'GIF images'
-    data\t'Binary or ASCII data'"
+# The parsers that `lumo --help` lists, each on a line of its own
+# ("  - NAME  description"), so the list cannot fall behind the program.
+function __lumo_parsers
+    set -l lumo (commandline -opc)[1]
+    test -n "$lumo"; or set lumo lumo
+    $lumo --help 2>&1 >/dev/null | string replace -rf '^ +- ([a-z]+) +(.*)' '$1\t$2'
+end
+complete -c lumo -l parser -x -a '(__lumo_parsers)' -d 'Specify the parser to use'

@@ -11,7 +11,8 @@
 
 #include "core/printable_name.h"
 #include "fuzz_check.h"
-#include "parsers/parsers.h"
+#include "parsers/forward_walk.h"
+#include "parsers/random_access.h"
 #include "parsers/registry.h"
 #include "render/legend.h"
 #include "render/structure_map.h"
@@ -47,49 +48,7 @@ bool isMachO(ByteSpan input) {
   return magic == 0xfeedface || magic == 0xfeedfacf || magic == 0xcefaedfe || magic == 0xcffaedfe;
 }
 
-// The formats this file knows the rules of, named here rather than taken
-// from the registry's descriptors.
-enum class ParserKind { Elf, Pe, Qoi, Macho, Wasm, Zip, Png, Jpeg, Gzip, Gif, Data };
-
-ParserKind kindOf(const Format& format) {
-  constexpr std::pair<std::string_view, ParserKind> kKinds[] = {
-      {"elf", ParserKind::Elf},     {"pe", ParserKind::Pe},     {"qoi", ParserKind::Qoi},
-      {"macho", ParserKind::Macho}, {"wasm", ParserKind::Wasm}, {"zip", ParserKind::Zip},
-      {"png", ParserKind::Png},     {"jpeg", ParserKind::Jpeg}, {"gzip", ParserKind::Gzip},
-      {"gif", ParserKind::Gif},     {"data", ParserKind::Data}};
-  for (const auto& [name, kind] : kKinds) {
-    if (format.name == name) return kind;
-  }
-  // A registered format whose rules this file has not been taught.
-  FUZZ_CHECK(false);
-  return ParserKind::Data;
-}
-
-// Written out here rather than taken from the registry.
-bool magicMatches(ParserKind kind, ByteSpan input) {
-  std::string_view magic;
-  switch (kind) {
-    case ParserKind::Elf:
-      magic = std::string_view(
-          "\x7f"
-          "ELF");
-      break;
-    case ParserKind::Pe: magic = "MZ"; break;
-    case ParserKind::Qoi: magic = "qoif"; break;
-    case ParserKind::Macho: return isMachO(input);
-    case ParserKind::Wasm: magic = std::string_view("\0asm\x01\0\0\0", 8); break;
-    case ParserKind::Zip:
-      return input.size() >= 4 && input[0] == 'P' && input[1] == 'K' &&
-             ((input[2] == 3 && input[3] == 4) || (input[2] == 5 && input[3] == 6));
-    case ParserKind::Png: magic = "\x89PNG\r\n\x1a\n"; break;
-    case ParserKind::Jpeg: magic = "\xff\xd8\xff"; break;
-    case ParserKind::Gzip: magic = "\x1f\x8b\x08"; break;
-    case ParserKind::Gif:
-      return input.size() >= 6 &&
-             (std::string_view(reinterpret_cast<const char*>(input.data()), 6) == "GIF87a" ||
-              std::string_view(reinterpret_cast<const char*>(input.data()), 6) == "GIF89a");
-    case ParserKind::Data: return true;
-  }
+bool hasMagic(ByteSpan input, std::string_view magic) {
   return input.size() >= magic.size() &&
          std::equal(magic.begin(), magic.end(), input.begin(),
                     [](char expected, std::uint8_t actual) {
@@ -97,91 +56,125 @@ bool magicMatches(ParserKind kind, ByteSpan input) {
                     });
 }
 
-SlotSet slotsUsedBy(ParserKind kind) {
+SlotSet slotSet(std::initializer_list<PaletteSlot> slots) {
   SlotSet set;
-  auto add = [&set](std::initializer_list<PaletteSlot> slots) {
-    for (PaletteSlot slot : slots) set.set(slot);
-  };
-  switch (kind) {
-    case ParserKind::Elf:
-      add({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4, kC4Alt, kC5, kC5Alt});
-      break;
-    case ParserKind::Pe:
-      add({kNormalAlt, kC1, kC1Accent, kC2, kC2Accent, kC3, kC3Alt, kC4, kC4Alt, kC4Accent, kC5,
-           kC5Alt, kC5Accent});
-      break;
-    case ParserKind::Qoi: add({kNormalAlt, kC1, kC1Accent}); break;
-    case ParserKind::Macho:
-      add({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4, kC4Alt, kC5, kC5Alt});
-      break;
-    case ParserKind::Wasm: add({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4}); break;
-    case ParserKind::Zip:
-      add({kNormalAlt, kC1, kC1Alt, kC2, kC2Alt, kC2Accent, kC3, kC3Alt, kC3Accent, kC4, kC4Accent,
-           kC5, kC5Accent});
-      break;
-    case ParserKind::Png:
-      add({kNormalAlt, kC1, kC2, kC2Alt, kC2Accent, kC3, kC3Alt, kC3Accent});
-      break;
-    case ParserKind::Jpeg: add({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4Alt, kC5Alt}); break;
-    case ParserKind::Gzip: add({kNormalAlt, kC2, kC2Alt, kC2Accent, kC3, kC3Alt, kC3Accent}); break;
-    case ParserKind::Gif:
-      add({kNormalAlt, kC1, kC1Alt, kC2, kC2Alt, kC3, kC3Alt, kC4, kC4Alt, kC4Accent, kC5, kC5Alt,
-           kC5Accent});
-      break;
-    case ParserKind::Data: add({kNormal, kNormalAlt}); break;
-  }
+  for (PaletteSlot slot : slots) set.set(slot);
   return set;
 }
 
-// What each parser's rules fix exactly, whatever the bytes.
-std::optional<PaletteSlot> fixedSlot(ParserKind kind, ByteSpan input, std::size_t k) {
-  switch (kind) {
-    case ParserKind::Data: return byteClassSlot(input[k]);
-    case ParserKind::Qoi: return k < 4 ? kC1Accent : k < 14 ? kC1 : kNormalAlt;
-    case ParserKind::Elf:
-      // Without a class byte of 1 or 2 nothing is painted.
-      if (input.size() < 5 || (input[4] != 1 && input[4] != 2)) return kNormalAlt;
-      return std::nullopt;
-    case ParserKind::Pe:
-      // Without a whole MS-DOS header nothing is painted.
-      if (input.size() < 64) return kNormalAlt;
-      return std::nullopt;
-    case ParserKind::Macho:
-      // No slice can begin inside a universal header as a Mach-O file, so
-      // nothing paints over it.
-      if (isUniversal(input) && k < 8) return kC1;
-      return std::nullopt;
-    case ParserKind::Wasm:
-      // Sections begin after the preamble.
-      if (k < 8) return kC1;
-      return std::nullopt;
-    case ParserKind::Zip: return std::nullopt;
-    case ParserKind::Png:
-      // Chunks begin after the signature.
-      if (k < 8) return kC1;
-      return std::nullopt;
-    case ParserKind::Jpeg:
-      // The start of image.
-      if (k < 2) return kC1;
-      return std::nullopt;
-    case ParserKind::Gzip:
-      // The first member's fixed header, when it is whole.
-      if (k < 10) return input.size() >= 10 ? kC2 : kNormalAlt;
-      return std::nullopt;
-    case ParserKind::Gif:
-      // The header and logical screen descriptor.
-      if (k < 13) return kC1;
-      return std::nullopt;
+// What a format's rules fix, written out here rather than taken from the
+// registry's descriptors: its magic number, the slots it may paint, and the
+// slot its rules fix for a byte whatever the bytes (none: not fixed).
+struct Rules {
+  std::string_view name;
+  bool (*magic)(ByteSpan input);
+  SlotSet slots;
+  std::optional<PaletteSlot> (*fixed)(ByteSpan input, std::size_t k);
+};
+
+std::optional<PaletteSlot> notFixed(ByteSpan /*input*/, std::size_t /*k*/) { return std::nullopt; }
+
+const Rules kRules[] = {
+    {"elf",
+     [](ByteSpan input) {
+       return hasMagic(input,
+                       "\x7f"
+                       "ELF");
+     },
+     slotSet({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4, kC4Alt, kC5, kC5Alt}),
+     [](ByteSpan input, std::size_t /*k*/) -> std::optional<PaletteSlot> {
+       // Without a class byte of 1 or 2 nothing is painted.
+       if (input.size() < 5 || (input[4] != 1 && input[4] != 2)) return kNormalAlt;
+       return std::nullopt;
+     }},
+    {"pe", [](ByteSpan input) { return hasMagic(input, "MZ"); },
+     slotSet({kNormalAlt, kC1, kC1Accent, kC2, kC2Accent, kC3, kC3Alt, kC4, kC4Alt, kC4Accent, kC5,
+              kC5Alt, kC5Accent}),
+     [](ByteSpan input, std::size_t /*k*/) -> std::optional<PaletteSlot> {
+       // Without a whole MS-DOS header nothing is painted.
+       if (input.size() < 64) return kNormalAlt;
+       return std::nullopt;
+     }},
+    {"qoi", [](ByteSpan input) { return hasMagic(input, "qoif"); },
+     slotSet({kNormalAlt, kC1, kC1Accent}),
+     [](ByteSpan /*input*/, std::size_t k) -> std::optional<PaletteSlot> {
+       return k < 4 ? kC1Accent : k < 14 ? kC1 : kNormalAlt;
+     }},
+    {"macho", isMachO,
+     slotSet({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4, kC4Alt, kC5, kC5Alt}),
+     [](ByteSpan input, std::size_t k) -> std::optional<PaletteSlot> {
+       // No slice can begin inside a universal header as a Mach-O file, so
+       // nothing paints over it.
+       if (isUniversal(input) && k < 8) return kC1;
+       return std::nullopt;
+     }},
+    {"wasm", [](ByteSpan input) { return hasMagic(input, std::string_view("\0asm\x01\0\0\0", 8)); },
+     slotSet({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4}),
+     [](ByteSpan /*input*/, std::size_t k) -> std::optional<PaletteSlot> {
+       // Sections begin after the preamble.
+       if (k < 8) return kC1;
+       return std::nullopt;
+     }},
+    {"zip",
+     [](ByteSpan input) {
+       return input.size() >= 4 && input[0] == 'P' && input[1] == 'K' &&
+              ((input[2] == 3 && input[3] == 4) || (input[2] == 5 && input[3] == 6));
+     },
+     slotSet({kNormalAlt, kC1, kC1Alt, kC2, kC2Alt, kC2Accent, kC3, kC3Alt, kC3Accent, kC4,
+              kC4Accent, kC5, kC5Accent}),
+     notFixed},
+    {"png", [](ByteSpan input) { return hasMagic(input, "\x89PNG\r\n\x1a\n"); },
+     slotSet({kNormalAlt, kC1, kC2, kC2Alt, kC2Accent, kC3, kC3Alt, kC3Accent}),
+     [](ByteSpan /*input*/, std::size_t k) -> std::optional<PaletteSlot> {
+       // Chunks begin after the signature.
+       if (k < 8) return kC1;
+       return std::nullopt;
+     }},
+    {"jpeg", [](ByteSpan input) { return hasMagic(input, "\xff\xd8\xff"); },
+     slotSet({kNormalAlt, kC1, kC2, kC2Alt, kC3, kC3Alt, kC4Alt, kC5Alt}),
+     [](ByteSpan /*input*/, std::size_t k) -> std::optional<PaletteSlot> {
+       // The start of image.
+       if (k < 2) return kC1;
+       return std::nullopt;
+     }},
+    {"gzip", [](ByteSpan input) { return hasMagic(input, "\x1f\x8b\x08"); },
+     slotSet({kNormalAlt, kC2, kC2Alt, kC2Accent, kC3, kC3Alt, kC3Accent}),
+     [](ByteSpan input, std::size_t k) -> std::optional<PaletteSlot> {
+       // The first member's fixed header, when it is whole.
+       if (k < 10) return input.size() >= 10 ? kC2 : kNormalAlt;
+       return std::nullopt;
+     }},
+    {"gif", [](ByteSpan input) { return hasMagic(input, "GIF87a") || hasMagic(input, "GIF89a"); },
+     slotSet({kNormalAlt, kC1, kC1Alt, kC2, kC2Alt, kC3, kC3Alt, kC4, kC4Alt, kC4Accent, kC5,
+              kC5Alt, kC5Accent}),
+     [](ByteSpan /*input*/, std::size_t k) -> std::optional<PaletteSlot> {
+       // The header and logical screen descriptor.
+       if (k < 13) return kC1;
+       return std::nullopt;
+     }},
+    {"data", [](ByteSpan /*input*/) { return true; }, slotSet({kNormal, kNormalAlt}),
+     [](ByteSpan input, std::size_t k) -> std::optional<PaletteSlot> {
+       return byteClassSlot(input[k]);
+     }},
+};
+
+// The rules of a registered format. One that this file has not been taught
+// gets the checks every format gets: its own matcher, any palette slot and
+// no fixed slot.
+Rules rulesOf(const Format& format) {
+  for (const Rules& rules : kRules) {
+    if (rules.name == format.name) return rules;
   }
-  return std::nullopt;
+  SlotSet any;
+  any.set();
+  return Rules{format.name, format.matches, any, notFixed};
 }
 
-void checkSlots(ParserKind kind, ByteSpan input, const std::vector<std::uint8_t>& slots) {
+void checkSlots(const Rules& rules, ByteSpan input, const std::vector<std::uint8_t>& slots) {
   FUZZ_CHECK(slots.size() == input.size());
-  const SlotSet allowed = slotsUsedBy(kind);
   for (std::size_t k = 0; k < slots.size(); ++k) {
-    FUZZ_CHECK(slots[k] < kSlotCount && allowed.test(slots[k]));
-    if (std::optional<PaletteSlot> fixed = fixedSlot(kind, input, k)) {
+    FUZZ_CHECK(slots[k] < kSlotCount && rules.slots.test(slots[k]));
+    if (std::optional<PaletteSlot> fixed = rules.fixed(input, k)) {
       FUZZ_CHECK(slots[k] == *fixed);
     }
   }
@@ -273,15 +266,15 @@ Colormap checkedColormap(ByteSpan input, std::vector<std::uint8_t>& slots) {
   Result<Colormap> colormap = buildColormap(input, nullptr);
   FUZZ_CHECK(colormap.ok());
   slots = slotsOf(*colormap, input);
-  checkSlots(kindOf(detected), input, slots);
+  checkSlots(rulesOf(detected), input, slots);
   checkResolve(detected, input, slots);
   checkNames(input, nullptr, slots);
   checkForward(detected, input, slots);
 
   for (const Format* format : formats()) {
-    const ParserKind forced = kindOf(*format);
+    const Rules forced = rulesOf(*format);
     Result<Colormap> forcedMap = buildColormap(input, format);
-    if (!magicMatches(forced, input)) {
+    if (!forced.magic(input)) {
       FUZZ_CHECK(!forcedMap && forcedMap.failure() == Failure::NonMatchingParser);
       continue;
     }

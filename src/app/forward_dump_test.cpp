@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "parsers/parsers.h"
+#include "parsers/parser_test_support.h"
 #include "parsers/registry.h"
 #include "parsers/wasm_test_bytes.h"
 
 namespace lumo {
 namespace {
+
+// The parsers under test, reached through the registry.
+const Format& kWasmFormat = testing::registeredFormat("wasm");
+const Format& kPngFormat = testing::registeredFormat("png");
+const Format& kJpegFormat = testing::registeredFormat("jpeg");
+const Format& kGzipFormat = testing::registeredFormat("gzip");
+const Format& kGifFormat = testing::registeredFormat("gif");
 
 using testing::leb128;
 

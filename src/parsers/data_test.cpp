@@ -3,10 +3,12 @@
 #include <cctype>
 
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeData = testing::registeredFormat("data").colorize;
 
 using testing::Bytes;
 using testing::bytesOf;

@@ -4,10 +4,11 @@
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
 #include "core/checked_add.h"
+#include "core/format.h"
 #include "parsers/elf_layout.h"
 #include "parsers/input_cursor.h"
 #include "parsers/name_reader.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -248,8 +249,6 @@ std::string_view Namer::name(std::uint32_t at, NameStorage& storage) {
   return nameInTable(input_, *strings_, at, storage);
 }
 
-}  // namespace
-
 void colorizeElf(const RandomAccess& input, Colormap& colormap) {
   const Painter painter(colormap);
   painter.fill(kNormalAlt);
@@ -290,7 +289,9 @@ void colorizeElf(const RandomAccess& input, Colormap& colormap) {
   paintTable(section_headers, input, namer, painter);
 }
 
-const Format kElfFormat{
+}  // namespace
+
+extern const Format kElfFormat{
     .name = "elf",
     .description = "32-bit and 64-bit ELF files",
     .prefix = 4,

@@ -8,10 +8,12 @@
 
 #include "core/printable_name.h"
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeElf = testing::registeredFormat("elf").colorize;
 
 using testing::Bytes;
 using testing::put;

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeElf = testing::registeredFormat("elf").colorize;
 
 using testing::Bytes;
 using testing::colorize;

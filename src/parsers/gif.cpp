@@ -6,10 +6,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/byte_order.h"
 #include "parsers/forward_walk.h"
 #include "parsers/input_cursor.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -320,15 +321,15 @@ class GifWalk final : public ForwardWalk {
   SubBlocks sub_;
 };
 
-}  // namespace
-
 void colorizeGif(const RandomAccess& input, Colormap& colormap) {
   GifWalk().step(input, input.size(), true, colormap);
 }
 
 std::unique_ptr<ForwardWalk> makeGifForwardWalk() { return std::make_unique<GifWalk>(); }
 
-const Format kGifFormat{
+}  // namespace
+
+extern const Format kGifFormat{
     .name = "gif",
     .description = "GIF images",
     .prefix = 6,

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "parsers/parsers.h"
+#include "parsers/parser_test_support.h"
 #include "parsers/real_file_support.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeGif = testing::registeredFormat("gif").colorize;
+const Format& kGifFormat = testing::registeredFormat("gif");
 
 using namespace lumo::testing;
 

@@ -9,10 +9,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/byte_order.h"
 #include "parsers/forward_walk.h"
 #include "parsers/input_cursor.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -334,15 +335,15 @@ class GzipWalk final : public ForwardWalk {
   bool data_painted_ = false;
 };
 
-}  // namespace
-
 void colorizeGzip(const RandomAccess& input, Colormap& colormap) {
   GzipWalk().step(input, input.size(), true, colormap);
 }
 
 std::unique_ptr<ForwardWalk> makeGzipForwardWalk() { return std::make_unique<GzipWalk>(); }
 
-const Format kGzipFormat{
+}  // namespace
+
+extern const Format kGzipFormat{
     .name = "gzip",
     .description = "gzip files, BGZF member by member",
     .prefix = 3,

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 
 namespace lumo {
 namespace {
+
+// The parsers under test, reached through the registry.
+const auto colorizeElf = testing::registeredFormat("elf").colorize;
+const auto colorizePe = testing::registeredFormat("pe").colorize;
 
 using testing::Bytes;
 using testing::colorize;

@@ -9,10 +9,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/byte_order.h"
 #include "parsers/forward_walk.h"
 #include "parsers/input_cursor.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -357,15 +358,15 @@ class JpegForwardWalk final : public ForwardWalk {
   JpegWalk walk_;
 };
 
-}  // namespace
-
 void colorizeJpeg(const RandomAccess& input, Colormap& colormap) {
   JpegWalk().advance(input, input.size(), true, colormap);
 }
 
 std::unique_ptr<ForwardWalk> makeJpegForwardWalk() { return std::make_unique<JpegForwardWalk>(); }
 
-const Format kJpegFormat{
+}  // namespace
+
+extern const Format kJpegFormat{
     .name = "jpeg",
     .description = "JPEG images",
     .prefix = 3,

@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "parsers/parsers.h"
+#include "parsers/parser_test_support.h"
 #include "parsers/real_file_support.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeJpeg = testing::registeredFormat("jpeg").colorize;
+const Format& kJpegFormat = testing::registeredFormat("jpeg");
 
 using namespace lumo::testing;
 

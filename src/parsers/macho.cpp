@@ -7,10 +7,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/input_cursor.h"
 #include "parsers/macho_layout.h"
 #include "parsers/macho_names.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 #include "parsers/slice_access.h"
 
 namespace lumo {
@@ -302,8 +303,6 @@ void paintUniversal(const RandomAccess& input, const FatKind& fat, const Painter
   }
 }
 
-}  // namespace
-
 void colorizeMachO(const RandomAccess& input, Colormap& colormap) {
   // Clipped at the top of the range: no size from the file reaches past it.
   const Painter painter = Painter(colormap).within(0, kNoLimit, [](LabelPrefix&) {});
@@ -318,7 +317,9 @@ void colorizeMachO(const RandomAccess& input, Colormap& colormap) {
   paintThin(input, painter, structures_left);
 }
 
-const Format kMachOFormat{
+}  // namespace
+
+extern const Format kMachOFormat{
     .name = "macho",
     .description = "Mach-O files, thin and universal",
     .prefix = 8,  // a universal header's slice count follows its magic

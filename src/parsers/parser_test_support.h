@@ -5,6 +5,8 @@
 // expectation prints a picture of the whole map.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,19 @@
 namespace lumo::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+/// The registered format of that name: tests reach a parser through the
+/// registry, as the program does. Aborts when no format has the name, since
+/// test files call it while their globals are initialised, before any test.
+inline const Format& registeredFormat(std::string_view name) {
+  const Format* format = formatByName(name);
+  if (format == nullptr) {
+    std::fprintf(stderr, "no registered format named %.*s\n", static_cast<int>(name.size()),
+                 name.data());
+    std::abort();
+  }
+  return *format;
+}
 
 /// A painted stretch of an expected colormap.
 struct Region {

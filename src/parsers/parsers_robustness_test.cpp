@@ -9,10 +9,18 @@
 #include <string>
 
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 
 namespace lumo {
 namespace {
+
+// The parsers under test, reached through the registry.
+const auto colorizeElf = testing::registeredFormat("elf").colorize;
+const auto colorizePe = testing::registeredFormat("pe").colorize;
+const auto colorizeMachO = testing::registeredFormat("macho").colorize;
+const auto colorizeWasm = testing::registeredFormat("wasm").colorize;
+const auto colorizePng = testing::registeredFormat("png").colorize;
+const auto colorizeGzip = testing::registeredFormat("gzip").colorize;
+const auto colorizeGif = testing::registeredFormat("gif").colorize;
 
 using testing::Bytes;
 using testing::put;

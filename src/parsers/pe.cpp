@@ -4,10 +4,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/byte_order.h"
 #include "parsers/input_cursor.h"
-#include "parsers/parsers.h"
 #include "parsers/pe_long_name.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -131,8 +132,6 @@ void paintSections(InputCursor& cursor, std::uint16_t count, const NameSource& n
   }
 }
 
-}  // namespace
-
 void colorizePe(const RandomAccess& input, Colormap& colormap) {
   const Painter painter(colormap);
   painter.fill(kNormalAlt);
@@ -173,7 +172,9 @@ void colorizePe(const RandomAccess& input, Colormap& colormap) {
   paintSections(cursor, section_count, names, painter);
 }
 
-const Format kPeFormat{
+}  // namespace
+
+extern const Format kPeFormat{
     .name = "pe",
     .description = "PE (portable executable) files",
     .prefix = 2,

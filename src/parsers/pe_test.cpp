@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 #include "parsers/pe_long_name.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizePe = testing::registeredFormat("pe").colorize;
 
 using testing::Bytes;
 using testing::colorize;

@@ -6,10 +6,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/byte_order.h"
 #include "parsers/forward_walk.h"
 #include "parsers/input_cursor.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -125,15 +126,15 @@ class PngWalk final : public ForwardWalk {
   bool done_ = false;
 };
 
-}  // namespace
-
 void colorizePng(const RandomAccess& input, Colormap& colormap) {
   PngWalk().step(input, input.size(), true, colormap);
 }
 
 std::unique_ptr<ForwardWalk> makePngForwardWalk() { return std::make_unique<PngWalk>(); }
 
-const Format kPngFormat{
+}  // namespace
+
+extern const Format kPngFormat{
     .name = "png",
     .description = "PNG images",
     .prefix = 8,

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "parsers/parsers.h"
+#include "parsers/parser_test_support.h"
 #include "parsers/real_file_support.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizePng = testing::registeredFormat("png").colorize;
+const Format& kPngFormat = testing::registeredFormat("png");
 
 using namespace lumo::testing;
 

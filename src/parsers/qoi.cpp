@@ -1,7 +1,9 @@
 #include "colormap/painter.h"
-#include "parsers/parsers.h"
+#include "core/format.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
+namespace {
 
 // Only the 14-byte header has a structure worth showing; the chunk stream
 // after it is not interpreted.
@@ -12,7 +14,9 @@ void colorizeQoi(const RandomAccess& /*input*/, Colormap& colormap) {
   painter.paint(0, 4, kC1Accent, titled("QOI magic"));
 }
 
-const Format kQoiFormat{
+}  // namespace
+
+extern const Format kQoiFormat{
     .name = "qoi",
     .description = "QOI (Quite OK Image)",
     .prefix = 4,

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeQoi = testing::registeredFormat("qoi").colorize;
 
 using testing::Bytes;
 using testing::bytesOf;

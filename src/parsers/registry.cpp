@@ -1,17 +1,21 @@
 #include "parsers/registry.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <vector>
 
-#include "parsers/parsers.h"
-
 namespace lumo {
+
+// Each format's descriptor, defined in its own file as `extern const Format`
+// (a const object without `extern` would not be seen from here).
+extern const Format kElfFormat, kPeFormat, kQoiFormat, kMachOFormat, kWasmFormat, kZipFormat,
+    kPngFormat, kJpegFormat, kGzipFormat, kGifFormat, kDataFormat;
+
 namespace {
 
-// The one list of formats, in the order of detection.
-constexpr std::array<const Format*, 11> kFormats = {
+// The one list of formats, in the order of detection and of the help text;
+// data, which matches every input, last.
+constexpr const Format* kFormats[] = {
     &kElfFormat, &kPeFormat,   &kQoiFormat,  &kMachOFormat, &kWasmFormat, &kZipFormat,
     &kPngFormat, &kJpegFormat, &kGzipFormat, &kGifFormat,   &kDataFormat,
 };

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <utility>
+
 #include "parsers/parser_test_support.h"
 
 namespace lumo {
@@ -18,7 +23,9 @@ const Format& named(std::string_view name) {
   return format != nullptr ? *format : *formats().back();
 }
 
-TEST(RegistryTest, NamesAndDescriptionsInOrder) {
+// The formats the help text has always listed, with their descriptions, in
+// their order of detection. A new format may stand anywhere among them.
+TEST(RegistryTest, KnownFormatsKeepTheirDescriptionsAndOrder) {
   const std::pair<std::string_view, std::string_view> expected[] = {
       {"elf", "32-bit and 64-bit ELF files"},
       {"pe", "PE (portable executable) files"},
@@ -32,36 +39,50 @@ TEST(RegistryTest, NamesAndDescriptionsInOrder) {
       {"gif", "GIF images"},
       {"data", "Binary or ASCII data"},
   };
-  ASSERT_EQ(formats().size(), 11u);
-  for (std::size_t k = 0; k < formats().size(); ++k) {
-    EXPECT_EQ(formats()[k]->name, expected[k].first);
-    EXPECT_EQ(formats()[k]->description, expected[k].second);
+  std::size_t at = 0;  // where the previous known format stands
+  for (const auto& [name, description] : expected) {
+    SCOPED_TRACE(name);
+    const auto found = std::find(formats().begin(), formats().end(), formatByName(name));
+    ASSERT_NE(found, formats().end());
+    EXPECT_EQ((*found)->description, description);
+    const auto position = static_cast<std::size_t>(found - formats().begin());
+    if (name != expected[0].first) {
+      EXPECT_GT(position, at);
+    }
+    at = position;
+  }
+  EXPECT_EQ(formats().back()->name, "data");
+}
+
+bool isLowerCaseName(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool isPrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// What the help's parser list, the completions and the man page rely on of
+// every format, and what the program needs to run it.
+TEST(RegistryTest, EveryFormatIsComplete) {
+  std::set<std::string_view> names;
+  for (const Format* format : formats()) {
+    SCOPED_TRACE(format->name);
+    // The help pads names to six columns; the docs checks read them as
+    // lower-case words.
+    EXPECT_TRUE(!format->name.empty() && format->name.size() <= 6 && isLowerCaseName(format->name));
+    EXPECT_TRUE(names.insert(format->name).second) << "named twice";
+    EXPECT_EQ(formatByName(format->name), format);
+    // One line of the help and of each completion's list.
+    EXPECT_TRUE(!format->description.empty() && isPrintableAscii(format->description));
+    EXPECT_NE(format->matches, nullptr);
+    EXPECT_NE(format->colorize, nullptr);
+    EXPECT_EQ(format->forward != nullptr, format->need == InputNeed::Forward);
+    EXPECT_LE(format->prefix, magicPrefix());
   }
 }
 
 TEST(RegistryTest, ParserByNameIsExact) {
-  ASSERT_NE(formatByName("elf"), nullptr);
-  EXPECT_EQ(formatByName("elf")->name, "elf");
-  ASSERT_NE(formatByName("pe"), nullptr);
-  EXPECT_EQ(formatByName("pe")->name, "pe");
-  ASSERT_NE(formatByName("qoi"), nullptr);
-  EXPECT_EQ(formatByName("qoi")->name, "qoi");
-  ASSERT_NE(formatByName("macho"), nullptr);
-  EXPECT_EQ(formatByName("macho")->name, "macho");
-  ASSERT_NE(formatByName("wasm"), nullptr);
-  EXPECT_EQ(formatByName("wasm")->name, "wasm");
-  ASSERT_NE(formatByName("zip"), nullptr);
-  EXPECT_EQ(formatByName("zip")->name, "zip");
-  ASSERT_NE(formatByName("png"), nullptr);
-  EXPECT_EQ(formatByName("png")->name, "png");
-  ASSERT_NE(formatByName("jpeg"), nullptr);
-  EXPECT_EQ(formatByName("jpeg")->name, "jpeg");
-  ASSERT_NE(formatByName("gzip"), nullptr);
-  EXPECT_EQ(formatByName("gzip")->name, "gzip");
-  ASSERT_NE(formatByName("gif"), nullptr);
-  EXPECT_EQ(formatByName("gif")->name, "gif");
-  ASSERT_NE(formatByName("data"), nullptr);
-  EXPECT_EQ(formatByName("data")->name, "data");
   for (std::string_view miss :
        {"ELF", "Elf", "el", "elf ", " elf", "elfx", "", "dat", "d", "mach-o", "macho64", "WASM"}) {
     EXPECT_EQ(formatByName(miss), nullptr) << "'" << miss << "'";

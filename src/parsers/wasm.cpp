@@ -6,10 +6,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/forward_walk.h"
 #include "parsers/input_cursor.h"
 #include "parsers/name_reader.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -216,8 +217,6 @@ class WasmForwardWalk final : public ForwardWalk {
   bool done_ = false;
 };
 
-}  // namespace
-
 void colorizeWasm(const RandomAccess& input, Colormap& colormap) {
   const Painter painter(colormap);
   paintPreamble(painter);
@@ -239,7 +238,9 @@ void colorizeWasm(const RandomAccess& input, Colormap& colormap) {
 
 std::unique_ptr<ForwardWalk> makeWasmForwardWalk() { return std::make_unique<WasmForwardWalk>(); }
 
-const Format kWasmFormat{
+}  // namespace
+
+extern const Format kWasmFormat{
     .name = "wasm",
     .description = "WebAssembly modules",
     .prefix = 8,

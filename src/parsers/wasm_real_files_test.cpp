@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "parsers/parsers.h"
+#include "parsers/parser_test_support.h"
 #include "parsers/real_file_support.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeWasm = testing::registeredFormat("wasm").colorize;
 
 using namespace lumo::testing;
 

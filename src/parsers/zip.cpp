@@ -7,10 +7,11 @@
 
 #include "colormap/alternating_slot.h"
 #include "colormap/painter.h"
+#include "core/format.h"
 #include "parsers/byte_order.h"
 #include "parsers/input_cursor.h"
 #include "parsers/name_reader.h"
-#include "parsers/parsers.h"
+#include "parsers/random_access.h"
 
 namespace lumo {
 namespace {
@@ -388,8 +389,6 @@ void paintApkBlock(InputCursor& cursor, const Painter& painter, std::uint64_t di
   painter.paint(start, *whole, kC1Alt, titled("APK signing block"));
 }
 
-}  // namespace
-
 void colorizeZip(const RandomAccess& input, Colormap& colormap) {
   const Painter painter(colormap);
   painter.fill(kNormalAlt);
@@ -431,7 +430,9 @@ void colorizeZip(const RandomAccess& input, Colormap& colormap) {
   painter.paint(directory->end + kEndSize, directory->comment, kC1Alt, titled("archive comment"));
 }
 
-const Format kZipFormat{
+}  // namespace
+
+extern const Format kZipFormat{
     .name = "zip",
     .description = "ZIP archives (JAR, APK, DOCX, XLSX, EPUB)",
     .prefix = 4,

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "parsers/parser_test_support.h"
-#include "parsers/parsers.h"
 
 namespace lumo {
 namespace {
+
+// The parser under test, reached through the registry.
+const auto colorizeZip = testing::registeredFormat("zip").colorize;
 
 using namespace lumo::testing;
 

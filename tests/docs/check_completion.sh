@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Usage: check_completion.sh bash|zsh|fish FILE LUMO
-# Checks a shell completion file against `lumo --help`: every flag and every
-# parser name is written in the file, and, when the shell is installed, the
-# shell itself offers exactly those flags and parsers and keeps a switch from
-# being offered twice. Exits 77 (skipped) when the text is right but the shell
+# Checks a shell completion file against `lumo --help`: every flag is written
+# in the file, and, when the shell is installed, the shell itself offers
+# exactly those flags and the parsers that the help lists, and keeps a switch
+# from being offered twice. The file asks the lumo on the PATH, the one
+# built, for the parsers. Exits 77 (skipped) when the text is right but the shell
 # needed for the rest is missing.
 set -euo pipefail
 shell=$1 file=$2 lumo=$3
@@ -23,9 +24,6 @@ for flag in $FLAGS; do
   esac
   contains_word "$file" "$pattern" || fail "no $flag"
 done
-for parser in $PARSERS; do
-  contains_word "$file" "$parser" || fail "no parser $parser"
-done
 
 # A GIF whose section names have spaces: "global color table", "comment 0"
 # and "image 0".
@@ -34,6 +32,9 @@ trap 'rm -rf "$work"' EXIT
 gif=$work/spaces.gif
 printf 'GIF89a\1\0\1\0\200\0\0\0\0\0\377\377\377!\376\2hi\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;' >"$gif"
 spaced_names=$'comment 0\nglobal color table\nimage 0'
+
+# The completions run `lumo`: the one built.
+export PATH="$(cd "$(dirname "$lumo")" && pwd):$PATH"
 
 if ! command -v "$shell" >/dev/null; then
   echo "$shell is not installed: only the text of $file was checked" >&2
@@ -61,10 +62,12 @@ case $shell in
     ;;
   zsh)
     # zsh completes only inside its line editor, so the check stops at what
-    # the function hands to _arguments: the option specs and the parsers.
+    # the functions hand to _arguments and _describe: the option specs and
+    # the parsers.
     specs=$(zsh -f -c 'fpath=("${1:h}" $fpath); autoload -Uz _lumo
-                       _arguments() { print -rl -- "$@"; print -rl -- "parser:${^parsers[@]}"; }
-                       _lumo' - "$file") || fail "zsh cannot run it"
+                       _arguments() { print -rl -- "$@"; }
+                       _describe() { print -rl -- "parser:"${^${(@P)4}}; }
+                       _lumo; _lumo_parsers' - "$file") || fail "zsh cannot run it"
     offered=$(sed -nE '/^parser:/d; s/^\([^)]*\)//; s/^\*//; s/\[.*//p' <<<"$specs" | grep -- '^-' || true)
     same_lines "$file: options" "$FLAGS" "$offered" || status=1
     offered=$(sed -nE 's/^parser:([^:]*):.*/\1/p' <<<"$specs")
@@ -84,11 +87,10 @@ esac
 same_lines "$shell completes 'lumo --'" "$long_flags" "$(complete_words --)" || status=1
 same_lines "$shell completes 'lumo --parser '" "$PARSERS" "$(complete_words --parser '')" || status=1
 # After --section, the section names of the file on the command line, as
-# `lumo --list --json` gives them (the built lumo is the one on the PATH).
+# `lumo --list --json` gives them.
 # The word typed starts with a dot, since fish offers names with a leading
 # dot only then.
 if [[ -r /bin/true ]] && command -v python3 >/dev/null; then
-  export PATH="$(cd "$(dirname "$lumo")" && pwd):$PATH"
   names=$("$lumo" /bin/true --list --json | python3 -c 'import json, sys
 print("\n".join(e["name"] for e in json.load(sys.stdin)
                 if e["selectable"] and e["name"].startswith(".")))')

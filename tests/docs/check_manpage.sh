@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Usage: check_manpage.sh MANPAGE LUMO
 # Checks the generated man page: groff renders it without a single warning,
-# its title line carries the version that lumo reports, and it documents
-# every flag and parser of `lumo --help`.
+# its title line carries the version that lumo reports, it documents every
+# flag and parser of `lumo --help`, and its PARSERS section has one entry for
+# each parser, in the order of the help (which is that of detection).
 set -euo pipefail
 page=$1 lumo=$2
 source "$(dirname "$0")/help_flags.sh"
@@ -50,4 +51,13 @@ for word in $FLAGS $PARSERS; do
     status=1
   fi
 done
+# An entry of PARSERS is a .TP whose tag is the parser's name in bold.
+entries=$(awk '/^\.SH / { inside = ($2 == "PARSERS") }
+               inside && tag && /^\.B [a-z]+$/ { print $2 }
+               { tag = inside && /^\.TP$/ }' "$page")
+if [[ $entries != "$PARSERS" ]]; then
+  echo "$page: the entries of PARSERS are not the parsers of --help, in order:" >&2
+  diff <(printf '%s\n' "$PARSERS") <(printf '%s\n' "$entries") >&2 || true
+  status=1
+fi
 exit $status
