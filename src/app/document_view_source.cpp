@@ -1,5 +1,7 @@
 #include "app/document_view_source.h"
 
+#include "app/offset_word.h"
+
 namespace lumo {
 namespace {
 
@@ -10,7 +12,10 @@ bool holds(const Structure& structure, std::uint64_t offset) {
 }  // namespace
 
 DocumentViewSource::DocumentViewSource(const RandomAccess& access, const Colormap& colormap)
-    : access_(access), colormap_(colormap), map_(structureMap(colormap)) {}
+    : access_(access),
+      colormap_(colormap),
+      map_(structureMap(colormap)),
+      word_(offsetWordOf(access)) {}
 
 std::size_t DocumentViewSource::read(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
   return access_.readAt(offset, out, count);

@@ -23,12 +23,14 @@ class DocumentViewSource final : public ViewSource {
   void slots(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count,
              std::uint8_t* out) override;
   std::vector<std::string> pathAt(std::uint64_t offset) override;
+  OffsetWord offsetWord() const override { return word_; }
 
  private:
   const RandomAccess& access_;
   const Colormap& colormap_;
   std::optional<Colormap::Reader> reader_;
   StructureMap map_;
+  OffsetWord word_;
 };
 
 }  // namespace lumo

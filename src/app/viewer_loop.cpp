@@ -6,6 +6,7 @@
 #include "screen/frame_writer.h"
 #include "term/console_decoder.h"
 #include "term/vt_decoder.h"
+#include "viewer/search_commands.h"
 #include "viewer/view_commands.h"
 #include "viewer/view_frame.h"
 
@@ -44,17 +45,23 @@ class ViewerLoop {
         state_.suspend = false;
         terminal_.suspend();
       }
-      Result<platform::TerminalInput> input =
-          terminal_.read(decoder_.waiting() ? kEscapeWaitMilliseconds : kWaitForever);
+      Result<platform::TerminalInput> input = terminal_.read(waitMilliseconds());
       if (!input)
         return input.failure() == Failure::EndOfStream ? RunStatus{}
                                                        : terminalFailure(input.failure());
       if (RunStatus taken = take(*input); !taken) return taken;
+      // A search runs a piece between two looks at the keys.
+      if (!state_.quit) continueSearch(state_, source_);
     }
     return {};
   }
 
  private:
+  int waitMilliseconds() const {
+    if (decoder_.waiting()) return kEscapeWaitMilliseconds;
+    return state_.search ? 0 : kWaitForever;
+  }
+
   Status draw() {
     if (state_.redraw) {
       state_.redraw = false;
@@ -83,7 +90,7 @@ class ViewerLoop {
 
   RunStatus handle(const term::InputEvent& event) {
     switch (event.kind) {
-      case term::EventKind::Key: handleKey(state_, event.key); break;
+      case term::EventKind::Key: handleKey(state_, event.key, source_); break;
       case term::EventKind::Resize: return resized();
       case term::EventKind::Mouse: handleMouse(state_, event.mouse); break;
     }

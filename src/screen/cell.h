@@ -8,11 +8,13 @@
 
 namespace lumo::screen {
 
-/// How a cell is drawn: the palette's colours and weight, and reverse video
-/// (the cursor and the selection when there is no colour).
+/// How a cell is drawn: the palette's colours and weight, reverse video
+/// (the cursor and the selection when there is no colour) and underline
+/// (what a search found).
 struct CellStyle {
   TextStyle text{};
   bool reverse = false;
+  bool underline = false;
   friend constexpr bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 

@@ -38,6 +38,8 @@ const CellStyle kRedOnBlue = {
     TextStyle{Color::named(colors::kRed), Color::named(colors::kBlue), false, false}, false};
 const CellStyle kRgb = {TextStyle{Color::rgb(1, 2, 3), {}, false, false}, false};
 const CellStyle kReverse = {TextStyle{}, true};
+const CellStyle kUnderline = {TextStyle{}, false, true};
+const CellStyle kReverseUnderline = {TextStyle{}, true, true};
 
 struct Case {
   const char* name;
@@ -72,6 +74,10 @@ TEST(FrameWriter, WritesOnlyWhatChanged) {
        "\x1b[1;1H\x1b[7ma\x1b[0m"},
       {"reverse ends with its own code", frameOf({"abc", "def"}, {{0, 0, 2, kReverse}}),
        frameOf({"abc", "def"}, {{0, 0, 1, kReverse}}), "\x1b[1;2Hb"},
+      {"underline on, kept under reverse, off by its own code", plain,
+       frameOf({"abc", "def"},
+               {{0, 0, 1, kUnderline}, {1, 0, 1, kReverseUnderline}, {2, 0, 1, kRed}}),
+       "\x1b[1;1H\x1b[4ma\x1b[7mb\x1b[27m\x1b[24m\x1b[31mc\x1b[0m"},
       {"new size draws all", plain, frameOf({"ab", "cd", "ef"}),
        "\x1b[0m\x1b[2J\x1b[1;1Hab\x1b[2;1Hcd\x1b[3;1Hef"},
       {"UTF-8 is one cell", plain,

@@ -22,6 +22,7 @@ void appendStyleChange(const CellStyle& from, const CellStyle& to, std::string& 
   const bool weightOff = (a.bold && !b.bold) || (a.dim && !b.dim);
   if (weightOff) out += "\x1b[22m";
   if (from.reverse && !to.reverse) out += "\x1b[27m";
+  if (from.underline && !to.underline) out += "\x1b[24m";
 
   TextStyle added;
   if (b.fg != a.fg) added.fg = b.fg;
@@ -30,6 +31,7 @@ void appendStyleChange(const CellStyle& from, const CellStyle& to, std::string& 
   added.bold = b.bold && (weightOff || !a.bold);
   appendSequences(added, out);
   if (to.reverse && !from.reverse) out += kReverse;
+  if (to.underline && !from.underline) out += "\x1b[4m";
 }
 
 }  // namespace lumo::screen

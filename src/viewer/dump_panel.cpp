@@ -9,23 +9,6 @@ namespace {
 
 using screen::CellStyle;
 
-// Where the cells of one line are, for its number of bytes and offset
-// digits: "OFFSET | hhhh hhhh | aaaa |".
-struct LineColumns {
-  std::uint16_t hex;
-  std::uint16_t ascii;
-  std::uint16_t hexOf(std::size_t i) const {
-    return static_cast<std::uint16_t>(hex + 2 * i + i / 2);
-  }
-  std::uint16_t asciiOf(std::size_t i) const { return static_cast<std::uint16_t>(ascii + i); }
-};
-
-LineColumns columnsOf(const ViewLayout& layout) {
-  const auto hex = static_cast<std::uint16_t>(layout.offset_digits + 3);
-  const std::uint16_t bytes = layout.bytes_per_line;
-  return {hex, static_cast<std::uint16_t>(hex + 2 * bytes + bytes / 2 + 2)};
-}
-
 // The screen's bytes and their slots, read once per frame.
 struct ScreenBytes {
   std::vector<std::uint8_t> bytes;
@@ -45,20 +28,20 @@ ScreenBytes readScreen(const ViewState& state, ViewSource& source) {
 class LineDrawer {
  public:
   LineDrawer(const ViewState& state, const ViewLook& look, screen::Frame& frame)
-      : state_(state), look_(look), frame_(frame), at_(columnsOf(state.layout)) {
+      : state_(state), look_(look), frame_(frame) {
     if (look.color) dim_.text.dim = true;
   }
 
   void draw(std::uint16_t row, std::uint64_t offset, const std::uint8_t* bytes,
             const std::uint8_t* slots, std::size_t count) {
     frame_.text(0, row, offsetText(offset), {});
-    frame_.text(static_cast<std::uint16_t>(at_.hex - 2), row, "|", dim_);
-    frame_.text(static_cast<std::uint16_t>(at_.ascii - 2), row, "|", dim_);
-    frame_.text(static_cast<std::uint16_t>(at_.ascii + state_.layout.bytes_per_line + 1), row, "|",
-                dim_);
+    const ViewLayout& layout = state_.layout;
+    frame_.text(static_cast<std::uint16_t>(hexColumn(layout, 0) - 2), row, "|", dim_);
+    frame_.text(static_cast<std::uint16_t>(asciiColumn(layout, 0) - 2), row, "|", dim_);
+    frame_.text(static_cast<std::uint16_t>(asciiColumn(layout, layout.bytes_per_line) + 1), row,
+                "|", dim_);
     for (std::size_t i = 0; i < count; ++i) {
-      const bool cursor = offset + i == state_.cursor;
-      drawByte(row, i, bytes[i], slots[i], cursor);
+      drawByte(row, i, bytes[i], slots[i], offset + i);
     }
   }
 
@@ -70,25 +53,32 @@ class LineDrawer {
     return text;
   }
 
+  bool matched(std::uint64_t offset) const {
+    const std::optional<Match>& match = state_.match;
+    return match && offset >= match->offset && offset - match->offset < match->size;
+  }
+
   void drawByte(std::uint16_t row, std::size_t i, std::uint8_t byte, std::uint8_t slot,
-                bool cursor) {
+                std::uint64_t offset) {
+    const bool cursor = offset == state_.cursor;
     const char* digits = look_.uppercase ? "0123456789ABCDEF" : "0123456789abcdef";
     const char hex[2] = {digits[byte >> 4], digits[byte & 15]};
     CellStyle style;
     if (look_.color) style.text = look_.palette[slot];
     style.reverse = cursor;
-    frame_.text(at_.hexOf(i), row, std::string_view(hex, 2), style);
+    style.underline = matched(offset);
+    frame_.text(hexColumn(state_.layout, i), row, std::string_view(hex, 2), style);
     const bool printable = byte >= 0x20 && byte <= 0x7e;
     const char ascii = printable ? static_cast<char>(byte) : '.';
     CellStyle ascii_style = printable ? style : dim_;
     ascii_style.reverse = cursor;
-    frame_.text(at_.asciiOf(i), row, std::string_view(&ascii, 1), ascii_style);
+    ascii_style.underline = style.underline;
+    frame_.text(asciiColumn(state_.layout, i), row, std::string_view(&ascii, 1), ascii_style);
   }
 
   const ViewState& state_;
   const ViewLook& look_;
   screen::Frame& frame_;
-  LineColumns at_;
   CellStyle dim_{};
 };
 

@@ -43,7 +43,10 @@ class FakeViewSource final : public ViewSource {
     return path;
   }
 
+  OffsetWord offsetWord() const override { return word; }
+
   int reads = 0;
+  OffsetWord word{};
 
  private:
   std::vector<std::uint8_t> bytes_;

@@ -10,9 +10,6 @@
 namespace lumo {
 namespace {
 
-// Long enough for any offset with a unit; a longer line is no offset.
-constexpr std::size_t kMostTyped = 40;
-
 GotoTarget refused(std::string why) { return {false, 0, std::move(why)}; }
 
 GotoTarget inside(std::uint64_t offset, std::uint64_t size) {
@@ -43,32 +40,6 @@ GotoTarget gotoTarget(std::string_view text, std::uint64_t cursor, std::uint64_t
   const std::optional<std::uint64_t> ahead = checkedAdd(cursor, count->value);
   if (!ahead) return refused("that is past the end (" + std::to_string(size) + " bytes)");
   return inside(*ahead, size);
-}
-
-void promptKey(ViewState& state, const term::KeyEvent& key) {
-  std::string& typed = *state.prompt;
-  const bool plain = key.key == term::Key::Char && key.modifiers == 0;
-  if (plain && key.codepoint >= 0x20 && key.codepoint < 0x7f) {
-    if (typed.size() < kMostTyped) typed += static_cast<char>(key.codepoint);
-  } else if (key.key == term::Key::Backspace) {
-    if (typed.empty())
-      state.prompt.reset();
-    else
-      typed.pop_back();
-  } else if (key.key == term::Key::Escape ||
-             (key.key == term::Key::Char && key.codepoint == 'c' && key.modifiers == term::kCtrl)) {
-    state.prompt.reset();
-  } else if (key.key == term::Key::Enter) {
-    const std::string text = typed;
-    state.prompt.reset();
-    if (text.empty()) return;
-    GotoTarget target = gotoTarget(text, state.cursor, state.size);
-    if (target.ok) {
-      moveCursor(state, target.offset);
-    } else {
-      state.message = std::move(target.why);
-    }
-  }
 }
 
 }  // namespace lumo

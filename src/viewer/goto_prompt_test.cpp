@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "viewer/fake_view_source_test_support.h"
 #include "viewer/key_script_test_support.h"
 #include "viewer/view_commands.h"
 
@@ -68,15 +69,16 @@ TEST(GotoPrompt, TypingEditingAndClosing) {
       {"l:zz<Enter>", 1, false, "`zz` is not an offset"},
       {":99999<Enter>", 0, false, "0x1869f is past the end (4096 bytes)"},
   };
+  FakeViewSource source(std::vector<std::uint8_t>(4096));
   for (const Case& c : cases) {
     ViewState state = openView(4096, 0, 80, 24);
-    for (const term::KeyEvent& key : keyScript(c.keys)) handleKey(state, key);
+    for (const term::KeyEvent& key : keyScript(c.keys)) handleKey(state, key, source);
     EXPECT_EQ(state.cursor, c.cursor) << c.keys;
     EXPECT_EQ(state.prompt.has_value(), c.open) << c.keys;
     EXPECT_EQ(state.message, c.message) << c.keys;
   }
   ViewState quitting = openView(4096, 0, 80, 24);
-  for (const term::KeyEvent& key : keyScript(":0x40<C-c>q")) handleKey(quitting, key);
+  for (const term::KeyEvent& key : keyScript(":0x40<C-c>q")) handleKey(quitting, key, source);
   EXPECT_TRUE(quitting.quit);
 }
 

@@ -26,6 +26,9 @@ inline std::vector<term::KeyEvent> keyScript(std::string_view script) {
       {"BS", {Key::Backspace, 0, 0}},
       {"C-l", {Key::Char, U'l', term::kCtrl}},
       {"C-c", {Key::Char, U'c', term::kCtrl}},
+      {"C-o", {Key::Char, U'o', term::kCtrl}},
+      {"C-i", {Key::Char, U'i', term::kCtrl}},
+      {"Tab", {Key::Tab, 0, 0}},
   };
   std::vector<term::KeyEvent> keys;
   while (!script.empty()) {

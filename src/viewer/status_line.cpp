@@ -47,10 +47,14 @@ std::string joinedPath(const std::vector<std::string>& labels) {
 
 std::string statusText(const ViewState& state, const std::vector<std::string>& path,
                        std::size_t width) {
-  if (state.prompt) return ":" + *state.prompt;
+  if (state.prompt) return state.prompt->lead + state.prompt->text;
   std::string text = hexOffset(state.cursor) + " (" + std::to_string(state.cursor) + ") of " +
                      std::to_string(state.size);
-  const std::string detail = state.message.empty() ? joinedPath(path) : state.message;
+  std::string detail = state.message.empty() ? joinedPath(path) : state.message;
+  if (state.search) {
+    detail = "searching for `" + state.search->pattern().shown +
+             "`: " + std::to_string(state.search->percent()) + "% (Esc stops)";
+  }
   if (detail.empty() || text.size() + 2 >= width) return text;
   return text + "  " + shortenMiddle(detail, width - text.size() - 2);
 }

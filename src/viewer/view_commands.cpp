@@ -1,9 +1,12 @@
 #include "viewer/view_commands.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/checked_add.h"
-#include "viewer/goto_prompt.h"
+#include "viewer/follow.h"
+#include "viewer/prompt_keys.h"
+#include "viewer/search_commands.h"
 
 namespace lumo {
 namespace {
@@ -46,6 +49,16 @@ void lineEnd(ViewState& state) {
   moveCursor(state, lineStart(state, state.cursor) + state.layout.bytes_per_line - 1);
 }
 
+// A click on a byte's hex digits or its character; elsewhere, or past
+// the end of the input, it does nothing.
+void click(ViewState& state, std::uint16_t column, std::uint16_t row) {
+  if (row >= state.layout.dump_rows) return;
+  const std::optional<std::uint16_t> index = byteAtColumn(state.layout, column);
+  if (!index) return;
+  const std::uint64_t offset = state.top + linesBytes(state, row) + *index;
+  if (offset < state.size) moveCursor(state, offset);
+}
+
 void toggleInspector(ViewState& state) {
   state.inspector = !state.inspector;
   resize(state, state.layout.columns, state.layout.rows);
@@ -54,9 +67,11 @@ void toggleInspector(ViewState& state) {
   }
 }
 
+void openPrompt(ViewState& state, char lead) { state.prompt = Prompt{lead, {}}; }
+
 }  // namespace
 
-void apply(ViewState& state, Command command) {
+void apply(ViewState& state, Command command, ViewSource& source) {
   switch (command) {
     case Command::None: break;
     case Command::Left: moveCursor(state, state.cursor > 0 ? state.cursor - 1 : 0); break;
@@ -69,7 +84,15 @@ void apply(ViewState& state, Command command) {
     case Command::LineEnd: lineEnd(state); break;
     case Command::FileStart: moveCursor(state, 0); break;
     case Command::FileEnd: moveCursor(state, lastOffset(state)); break;
-    case Command::Goto: state.prompt = std::string(); break;
+    case Command::Goto: openPrompt(state, ':'); break;
+    case Command::SearchText: openPrompt(state, '/'); break;
+    case Command::SearchBytes: openPrompt(state, '\\'); break;
+    case Command::NextMatch: repeatSearch(state, false); break;
+    case Command::PreviousMatch: repeatSearch(state, true); break;
+    case Command::Follow: follow(state, source); break;
+    case Command::Back: goBack(state); break;
+    case Command::Ahead: goAhead(state); break;
+    case Command::Help: state.help = true; break;
     case Command::ToggleInspector: toggleInspector(state); break;
     case Command::Redraw: state.redraw = true; break;
     case Command::Suspend: state.suspend = true; break;
@@ -79,18 +102,32 @@ void apply(ViewState& state, Command command) {
 
 void handleMouse(ViewState& state, const term::MouseEvent& mouse) {
   constexpr int kWheelLines = 3;
-  const bool up = mouse.action == term::MouseAction::WheelUp;
-  if (!up && mouse.action != term::MouseAction::WheelDown) return;
-  for (int i = 0; i < kWheelLines; ++i) apply(state, up ? Command::Up : Command::Down);
-}
-
-void handleKey(ViewState& state, const term::KeyEvent& key) {
-  state.message.clear();
-  if (state.prompt) {
-    promptKey(state, key);
+  if (mouse.action == term::MouseAction::Press && mouse.button == term::MouseButton::Left) {
+    click(state, mouse.column, mouse.row);
     return;
   }
-  apply(state, commandFor(key));
+  const bool up = mouse.action == term::MouseAction::WheelUp;
+  if (!up && mouse.action != term::MouseAction::WheelDown) return;
+  for (int i = 0; i < kWheelLines; ++i) {
+    if (up) {
+      lineUp(state);
+    } else {
+      lineDown(state);
+    }
+  }
+}
+
+void handleKey(ViewState& state, const term::KeyEvent& key, ViewSource& source) {
+  state.message.clear();
+  if (state.help) {
+    state.help = false;
+  } else if (state.prompt) {
+    promptKey(state, key);
+  } else if (state.search && key.key == term::Key::Escape) {
+    cancelSearch(state);
+  } else {
+    apply(state, commandFor(key), source);
+  }
 }
 
 }  // namespace lumo

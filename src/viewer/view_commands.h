@@ -2,18 +2,23 @@
 
 #include "term/input_event.h"
 #include "viewer/key_table.h"
+#include "viewer/view_source.h"
 #include "viewer/view_state.h"
 
 namespace lumo {
 
-/// Does what `command` asks of the state.
-void apply(ViewState& state, Command command);
+/// Does what `command` asks of the state, reading `source` where it needs
+/// bytes.
+void apply(ViewState& state, Command command, ViewSource& source);
 
-/// Takes one key: into the prompt while one is open, else through the key
-/// table. Any key clears the message of the key before.
-void handleKey(ViewState& state, const term::KeyEvent& key);
+/// Takes one key: any key closes the key list; into the prompt while one is
+/// open; Esc stops a running search; else through the key table. Any key
+/// clears the message of the key before.
+void handleKey(ViewState& state, const term::KeyEvent& key, ViewSource& source);
 
-/// Takes a mouse report: the wheel moves the cursor three lines.
+/// Takes a mouse report: the wheel moves the cursor three lines; a left
+/// click on a byte of the dump, in the hex or the text column, puts the
+/// cursor there.
 void handleMouse(ViewState& state, const term::MouseEvent& mouse);
 
 }  // namespace lumo

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "viewer/fake_view_source_test_support.h"
 #include "viewer/key_script_test_support.h"
 
 namespace lumo {
@@ -20,8 +21,9 @@ struct Case {
 
 ViewState afterKeys(std::uint64_t size, std::uint16_t columns, std::uint16_t rows,
                     std::string_view keys) {
+  FakeViewSource source(countingBytes(static_cast<std::size_t>(size)));
   ViewState state = openView(size, 0, columns, rows);
-  for (const term::KeyEvent& key : keyScript(keys)) handleKey(state, key);
+  for (const term::KeyEvent& key : keyScript(keys)) handleKey(state, key, source);
   return state;
 }
 
@@ -93,6 +95,32 @@ TEST(ViewCommands, TheWheelMovesThreeLines) {
   handleMouse(state, up);
   handleMouse(state, press);
   EXPECT_EQ(state.cursor, 48u);
+}
+
+// 80 columns: the hex digits of byte i from column 11 + 2i + i/2, its
+// character at 53 + i.
+TEST(ViewCommands, AClickPlacesTheCursorOnTheByteUnderIt) {
+  struct Click {
+    std::uint16_t column;
+    std::uint16_t row;
+    std::uint64_t cursor;
+  };
+  const Click clicks[] = {
+      {11, 0, 0},  {12, 0, 0},  {14, 0, 1}, {15, 0, 7},  // the gap after a pair
+      {16, 0, 2},  {49, 0, 15}, {50, 0, 7}, {53, 0, 0}, {68, 0, 15},
+      {10, 0, 7},  {52, 0, 7},  {69, 0, 7}, {70, 0, 7}, {11, 23, 7},  // the status line
+      {58, 1, 21}, {59, 1, 7},                                        // 22 is past the end
+  };
+  for (const Click& c : clicks) {
+    ViewState state = openView(22, 7, 80, 24);
+    handleMouse(state, {term::MouseAction::Press, term::MouseButton::Left, c.column, c.row, 0});
+    EXPECT_EQ(state.cursor, c.cursor) << c.column << "," << c.row;
+  }
+  ViewState scrolled = afterKeys(1000, 80, 24, "G");  // the top line is 640
+  handleMouse(scrolled, {term::MouseAction::Press, term::MouseButton::Left, 53, 2, 0});
+  EXPECT_EQ(scrolled.cursor, 672u);
+  handleMouse(scrolled, {term::MouseAction::Press, term::MouseButton::Right, 54, 2, 0});
+  EXPECT_EQ(scrolled.cursor, 672u);
 }
 
 TEST(ViewCommands, ResizeKeepsTheCursorInView) {

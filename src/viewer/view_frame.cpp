@@ -2,6 +2,7 @@
 
 #include "viewer/dump_panel.h"
 #include "viewer/inspector_panel.h"
+#include "viewer/key_list.h"
 #include "viewer/status_line.h"
 
 namespace lumo {
@@ -15,6 +16,7 @@ screen::Frame drawView(const ViewState& state, ViewSource& source, const ViewLoo
   }
   drawDumpPanel(state, source, look, frame);
   if (layout.inspector_rows > 0) drawInspectorPanel(state, source, layout.dump_rows, frame);
+  if (state.help) drawKeyList(state, frame);
   const auto status_row = static_cast<std::uint16_t>(layout.rows - 1);
   const std::vector<std::string> path =
       state.size > 0 ? source.pathAt(state.cursor) : std::vector<std::string>{};

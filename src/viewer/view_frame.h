@@ -8,7 +8,8 @@
 namespace lumo {
 
 /// The whole screen for the state: the dump, the inspector when it is open,
-/// and the status line; or one line saying the terminal is too small.
+/// the key list over them when asked for, and the status line; or one line saying the terminal is
+/// too small.
 screen::Frame drawView(const ViewState& state, ViewSource& source, const ViewLook& look);
 
 }  // namespace lumo

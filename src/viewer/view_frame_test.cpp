@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "screen/frame_writer.h"
 #include "viewer/fake_view_source_test_support.h"
+#include "viewer/key_list.h"
 #include "viewer/key_script_test_support.h"
+#include "viewer/key_table.h"
+#include "viewer/search_commands.h"
 #include "viewer/view_commands.h"
 
 namespace lumo {
@@ -36,11 +40,56 @@ const std::vector<FakeStructure> kStructures = {
     {20, 4, "entry 1 \x1b[31m"},
 };
 
-screen::Frame frameAfter(std::string_view keys, const ViewLook& look = {}) {
+screen::Frame frameAfter(std::string_view keys, const ViewLook& look = {},
+                         std::uint16_t columns = 40, std::uint16_t rows = 12) {
   FakeViewSource source(elfLike(), kStructures);
-  ViewState state = openView(source.size(), 0, 40, 12);
-  for (const term::KeyEvent& key : keyScript(keys)) handleKey(state, key);
+  ViewState state = openView(source.size(), 0, columns, rows);
+  for (const term::KeyEvent& key : keyScript(keys)) {
+    handleKey(state, key, source);
+    while (state.search) continueSearch(state, source);
+  }
   return drawView(state, source, look);
+}
+
+TEST(ViewFrame, AMatchIsUnderlinedInBothColumns) {
+  const screen::Frame frame = frameAfter("/%&<Enter>");  // 37 and 38: row 9, bytes 1 and 2
+  for (std::uint16_t row = 0; row < 11; ++row) {
+    for (std::uint16_t column = 0; column < 40; ++column) {
+      const bool match = row == 9 && ((column >= 13 && column <= 17 && column != 15) ||
+                                      column == 24 || column == 25);
+      EXPECT_EQ(frame.at(column, row).style.underline, match) << column << "," << row;
+    }
+  }
+  EXPECT_EQ(frame.rowText(11), "0x25 (37) of 40  file header            ");
+}
+
+TEST(ViewFrame, TheKeyListComesFromTheKeyTable) {
+  const std::vector<std::string> lines = keyListLines();
+  for (const KeyBinding& binding : keyTable()) {
+    const std::string name = keyName(binding.key);
+    const bool listed = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      const bool named =
+          line.starts_with(name + " ") || line.find(" " + name + " ") != std::string::npos;
+      return named && line.find(binding.help) != std::string::npos;
+    });
+    EXPECT_TRUE(listed) << name << ": " << binding.help;
+  }
+  EXPECT_EQ(keyName({term::Key::Char, 'o', term::kCtrl}), "Ctrl-O");
+  EXPECT_EQ(keyName({term::Key::Char, ' ', 0}), "Space");
+  EXPECT_EQ(keyName({term::Key::PageDown, 0, 0}), "PgDn");
+  // At 80x24 every line shows; at 40x12 the last row says some do not.
+  const std::vector<std::string> shown = rowsOf(frameAfter("?", {}, 80, 24));
+  for (const std::string& line : lines) {
+    const bool found = std::any_of(shown.begin(), shown.end(), [&](const std::string& row) {
+      return row.find(line) != std::string::npos;
+    });
+    EXPECT_TRUE(found) << line;
+  }
+  const std::vector<std::string> small = rowsOf(frameAfter("?"));
+  EXPECT_EQ(small[10], "(more keys on a larger terminal)        ");
+  EXPECT_EQ(small[0].substr(0, 17), lines[0].substr(0, 17));
+  // Any key closes it and does nothing else.
+  EXPECT_EQ(rowsOf(frameAfter("?q")), rowsOf(frameAfter("")));
 }
 
 TEST(ViewFrame, DumpAndStatusAt40x12) {
@@ -117,7 +166,7 @@ TEST(ViewFrame, UppercaseEmptyAndTooSmall) {
 TEST(ViewFrame, InspectorReadsAtTheCursor) {
   FakeViewSource source(elfLike());
   ViewState state = openView(source.size(), 0, 60, 20);
-  for (const term::KeyEvent& key : keyScript(":24<Enter>i")) handleKey(state, key);
+  for (const term::KeyEvent& key : keyScript(":24<Enter>i")) handleKey(state, key, source);
   ASSERT_EQ(state.cursor, 24);
   const screen::Frame frame = drawView(state, source, {});
   const std::uint16_t first = state.layout.dump_rows;
@@ -125,7 +174,7 @@ TEST(ViewFrame, InspectorReadsAtTheCursor) {
   // u64 at 24 reaches 31; u16 big-endian is 0x1819.
   EXPECT_EQ(frame.rowText(first + 2).substr(0, 40), "u16     6424                      6169  ");
   const screen::Frame end =
-      drawView((handleKey(state, {term::Key::Char, 'G', 0}), state), source, {});
+      drawView((handleKey(state, {term::Key::Char, 'G', 0}, source), state), source, {});
   EXPECT_EQ(end.rowText(first + 2).substr(0, 40), "u16     -                         -     ");
 }
 
@@ -133,7 +182,7 @@ TEST(ViewFrame, InspectorColumnsHoldTheLongestReading) {
   // -2.2250738585072014e-308 little-endian: 24 characters.
   FakeViewSource source({0, 0, 0, 0, 0, 0, 0x10, 0x80});
   ViewState state = openView(source.size(), 0, 80, 24);
-  handleKey(state, {term::Key::Char, 'i', 0});
+  handleKey(state, {term::Key::Char, 'i', 0}, source);
   const screen::Frame frame = drawView(state, source, {});
   const std::string f64 = frame.rowText(static_cast<std::uint16_t>(state.layout.dump_rows + 9));
   EXPECT_EQ(f64.substr(0, 36), "f64     -2.2250738585072014e-308  " + f64.substr(34, 2));
@@ -150,7 +199,7 @@ TEST(ViewFrame, AOneByteMoveWritesLittle) {
   screen::FrameWriter writer;
   const std::size_t first = writer.render(drawView(state, source, look)).size();
   for (const char key : std::string_view("lllhj")) {
-    handleKey(state, {term::Key::Char, static_cast<char32_t>(key), 0});
+    handleKey(state, {term::Key::Char, static_cast<char32_t>(key), 0}, source);
     const std::size_t written = writer.render(drawView(state, source, look)).size();
     EXPECT_LE(written, 200u) << key << " at " << state.cursor;
   }

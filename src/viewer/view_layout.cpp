@@ -27,6 +27,29 @@ std::uint16_t dumpLineWidth(std::uint16_t bytes, std::uint16_t digits) {
   return static_cast<std::uint16_t>(digits + 3 + 2 * bytes + bytes / 2 + 2 + bytes + 2);
 }
 
+std::uint16_t hexColumn(const ViewLayout& layout, std::size_t i) {
+  return static_cast<std::uint16_t>(layout.offset_digits + 3 + 2 * i + i / 2);
+}
+
+std::uint16_t asciiColumn(const ViewLayout& layout, std::size_t i) {
+  const std::size_t bytes = layout.bytes_per_line;
+  return static_cast<std::uint16_t>(hexColumn(layout, 0) + 2 * bytes + bytes / 2 + 2 + i);
+}
+
+std::optional<std::uint16_t> byteAtColumn(const ViewLayout& layout, std::uint16_t column) {
+  const std::uint16_t bytes = layout.bytes_per_line;
+  if (column >= asciiColumn(layout, 0) && column < asciiColumn(layout, bytes)) {
+    return static_cast<std::uint16_t>(column - asciiColumn(layout, 0));
+  }
+  if (column < hexColumn(layout, 0)) return std::nullopt;
+  // Each pair of bytes takes five columns: four digits and a space.
+  const int in_hex = column - hexColumn(layout, 0);
+  const int pair = in_hex / 5;
+  const int within = in_hex % 5;
+  if (within == 4 || pair >= bytes / 2) return std::nullopt;
+  return static_cast<std::uint16_t>(2 * pair + within / 2);
+}
+
 ViewLayout layoutFor(std::uint16_t columns, std::uint16_t rows, std::uint64_t size,
                      bool inspector) {
   ViewLayout layout;

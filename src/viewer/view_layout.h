@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace lumo {
 
@@ -21,6 +23,16 @@ struct ViewLayout {
 /// The width of a dump line of `bytes` bytes with an offset of `digits`
 /// digits, in the dump's layout: "00000000 | 7f45 4c46 | .ELF |".
 std::uint16_t dumpLineWidth(std::uint16_t bytes, std::uint16_t digits);
+
+/// The column of the first hex digit of byte `i` of a dump line.
+std::uint16_t hexColumn(const ViewLayout& layout, std::size_t i);
+
+/// The column of the character of byte `i` of a dump line.
+std::uint16_t asciiColumn(const ViewLayout& layout, std::size_t i);
+
+/// Which byte of a dump line `column` shows, by its hex digits or its
+/// character; none between them.
+std::optional<std::uint16_t> byteAtColumn(const ViewLayout& layout, std::uint16_t column);
 
 /// The layout of a terminal of `columns` x `rows` for an input of `size`
 /// bytes: 16 bytes a line when they fit, else the most of 8, 4 and 2 that

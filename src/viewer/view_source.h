@@ -7,6 +7,14 @@
 
 namespace lumo {
 
+/// How an input writes an offset into itself, as the word that `f`
+/// follows: its byte order and its width.
+struct OffsetWord {
+  bool big_endian = false;
+  std::uint8_t bytes = 4;  // 4 or 8
+  friend constexpr bool operator==(const OffsetWord&, const OffsetWord&) = default;
+};
+
 /// What the viewer reads of a document: its bytes, their palette slots and
 /// the structures around an offset. The viewer asks only for what a frame
 /// shows, so an implementation with indexed lookups keeps big inputs fast.
@@ -29,6 +37,10 @@ class ViewSource {
   /// The labels of the structures that hold the byte at `offset`, outermost
   /// first, raw as the format recorded them (the caller escapes them).
   virtual std::vector<std::string> pathAt(std::uint64_t offset) = 0;
+
+  /// The word the input's format uses for offsets where it knows one;
+  /// else a little-endian u32.
+  virtual OffsetWord offsetWord() const { return {}; }
 };
 
 }  // namespace lumo

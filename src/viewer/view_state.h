@@ -3,10 +3,32 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "viewer/search_run.h"
 #include "viewer/view_layout.h"
 
 namespace lumo {
+
+/// A line being typed in the status line: `lead` is what opened it (':'
+/// goto, '/' text search, '\\' hex search).
+struct Prompt {
+  char lead = ':';
+  std::string text;
+};
+
+/// The bytes the last search found, shown highlighted.
+struct Match {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
+
+/// Where the jumps came from (`back`, the latest last) and, after going
+/// back, where they went (`ahead`).
+struct JumpHistory {
+  std::vector<std::uint64_t> back;
+  std::vector<std::uint64_t> ahead;
+};
 
 /// Everything the viewer shows, apart from the bytes themselves: where the
 /// cursor is, which line is at the top, how the screen is shared, the
@@ -19,10 +41,16 @@ struct ViewState {
   ViewLayout layout{};
   bool inspector = false;
   bool quit = false;
-  bool redraw = false;                // the screen was spoiled: draw every cell again
-  bool suspend = false;               // give the terminal back and stop, as Ctrl-Z does
-  std::optional<std::string> prompt;  // the `:` line being typed
-  std::string message;                // shown in the status line until the next key
+  bool redraw = false;   // the screen was spoiled: draw every cell again
+  bool suspend = false;  // give the terminal back and stop, as Ctrl-Z does
+  bool help = false;     // the key list is shown over the dump
+  std::optional<Prompt> prompt;
+  std::string message;              // shown in the status line until the next key
+  std::optional<SearchRun> search;  // a search still running
+  std::optional<SearchPattern> last_search;
+  bool last_forward = true;
+  std::optional<Match> match;
+  JumpHistory history;
 };
 
 /// The view of an input of `size` bytes on a terminal of `columns` x `rows`,
@@ -42,6 +70,17 @@ std::uint64_t lineStart(const ViewState& state, std::uint64_t offset);
 /// Puts the cursor at `offset` (clamped to the input) and scrolls the view
 /// just enough to show it.
 void moveCursor(ViewState& state, std::uint64_t offset);
+
+/// Puts the cursor at `offset` as moveCursor does, and remembers where it
+/// was so that goBack() returns there. A jump to the cursor itself is not
+/// remembered.
+void jumpTo(ViewState& state, std::uint64_t offset);
+
+/// Returns to where the latest jump came from; says so when there is none.
+void goBack(ViewState& state);
+
+/// Goes again where goBack() came from; says so when there is nowhere.
+void goAhead(ViewState& state);
 
 /// Moves the top by `lines` lines (negative: up), within the input.
 void scrollLines(ViewState& state, std::int64_t lines);

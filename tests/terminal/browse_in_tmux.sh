@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens /bin/ls in `lumo --browse` in a real terminal (a tmux pane), goes to
 # the program headers with `:`, and checks the status line against
-# readelf's offset of them; then quits with `q`, and in a second run ends
+# readelf's offset of them; searches for "ELF" and the next match, checked
+# against grep's offsets; then quits with `q`, and in a second run ends
 # the viewer with SIGTERM. After each, the shell's prompt must be back with
 # echo on (`stty -a`).
 #
@@ -100,6 +101,27 @@ if start; then
     echo "goto: the status line shows $phoff_hex ($phoff)"
   else
     fail "goto: the status line never showed $phoff_hex"
+  fi
+  # The first "ELF" is the magic at 1; the next, as grep finds it, or the
+  # search wraps back to 1 and says so.
+  tmux_ send-keys -t view -l "/ELF"
+  tmux_ send-keys -t view Enter
+  if wait_for '^0x1 \(1\) of [0-9]+' 60; then
+    echo "search: /ELF found the magic at 0x1"
+  else
+    fail "search: /ELF never showed 0x1"
+  fi
+  next=$(LC_ALL=C grep -obUa ELF "$file" | sed -n 2p | cut -d: -f1)
+  tmux_ send-keys -t view n
+  if [[ -n $next ]]; then
+    expected="^$(printf '0x%x' "$next") \\($next\\) of [0-9]+"
+  else
+    expected='^0x1 \(1\) of [0-9]+  search wrapped to the start'
+  fi
+  if wait_for "$expected" 60; then
+    echo "search: n went to the next match"
+  else
+    fail "search: n never showed $expected"
   fi
   tmux_ send-keys -t view q
   check_shell quit
