@@ -179,7 +179,7 @@ class DiffWalk {
     const std::size_t width = std::min(std::max(counts[0], counts[1]), kLineBytes);
     std::array<std::uint8_t, kLineBytes> marks{};
     std::uint64_t differing = 0;
-    for (std::size_t i = 0; i < width; ++i) {
+    for (std::size_t i = 0; i < width && i < marks.size(); ++i) {
       marks[i] = i >= counts[0] || i >= counts[1] || a[i] != b[i];
       differing += marks[i];
     }

@@ -4,7 +4,7 @@
 
 #include "cli/byte_count.h"
 #include "core/checked_add.h"
-#include "core/printable_name.h"
+#include "viewer/backquoted.h"
 #include "viewer/offset_text.h"
 
 namespace lumo {
@@ -26,10 +26,10 @@ GotoTarget gotoTarget(std::string_view text, std::uint64_t cursor, std::uint64_t
   // "+-5" is no offset, as "--5" is none after --skip.
   const ParsedByteCount parsed = parseByteCount(forward ? text.substr(1) : text);
   if (parsed.problem == ParsedByteCount::Problem::TooLarge) {
-    return refused("`" + printableName(text) + "` is past 2^64");
+    return refused(backquoted(text) + " is past 2^64");
   }
   if (parsed.problem != ParsedByteCount::Problem::None || (forward && parsed.count.from_end)) {
-    return refused("`" + printableName(text) + "` is not an offset");
+    return refused(backquoted(text) + " is not an offset");
   }
   const ByteCount* count = &parsed.count;
   if (count->from_end) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/printable_name.h"
+#include "viewer/backquoted.h"
 
 namespace lumo {
 namespace {
@@ -53,13 +54,13 @@ ParsedHexPattern hexPattern(std::string_view text) {
       continue;
     }
     if (i + 1 >= text.size() || text[i + 1] == ' ') {
-      return refused("`" + printableName(text) + "` has an odd digit");
+      return refused(backquoted(text) + " has an odd digit");
     }
     const bool any = text[i] == '?' && text[i + 1] == '?';
     const int high = hexDigit(text[i]);
     const int low = hexDigit(text[i + 1]);
     if (!any && (high < 0 || low < 0)) {
-      return refused("`" + printableName(text.substr(i, 2)) + "` is not a hexadecimal byte");
+      return refused(backquoted(text.substr(i, 2)) + " is not a hexadecimal byte");
     }
     pattern.bytes.push_back(any ? 0 : static_cast<std::uint8_t>(high * 16 + low));
     pattern.any.push_back(any);
