@@ -268,7 +268,7 @@ TEST(PeNamesTest, LongNamesComeFromTheStringTable) {
     Colormap colormap(true);
     colorizePe(MemoryAccess(w.bytes), colormap);
     ASSERT_EQ(colormap.sections().size(), 1u);
-    EXPECT_EQ(colormap.label(colormap.sections()[0].name), c.expected);
+    EXPECT_EQ(colormap.text(colormap.sections()[0].name), c.expected);
     std::vector<std::string> labels;
     for (const Paint& paint : colormap.paints()) labels.emplace_back(colormap.label(paint.label));
     // A label holds LabelText::kCapacity bytes; a name, up to kMaxLongName.
