@@ -273,7 +273,8 @@ TEST(PeNamesTest, LongNamesComeFromTheStringTable) {
     for (const Paint& paint : colormap.paints()) labels.emplace_back(colormap.label(paint.label));
     // A label holds LabelText::kCapacity bytes; a name, up to kMaxLongName.
     const auto cut = [](const std::string& label) { return label.substr(0, LabelText::kCapacity); };
-    EXPECT_EQ(labels.back(), cut("PE section " + c.expected));
+    // Without raw data the section is listed, not painted.
+    EXPECT_EQ(colormap.label(colormap.sections()[0].record), cut("PE section " + c.expected));
     EXPECT_NE(std::find(labels.begin(), labels.end(), cut("section header 0 " + c.expected)),
               labels.end());
   }

@@ -17,8 +17,11 @@ constexpr std::size_t kRuleColumns = 3;
 // A label keeps at least this many columns, however wide the numbers are.
 constexpr std::size_t kNarrowestLabel = 16;
 
+// A structure listed without paint that no name selects (ELF's first LOAD,
+// around the headers) names no colour of the dump: it has no heading.
 bool beginsIn(const Structure& structure, std::uint64_t start, std::uint64_t end) {
-  return structure.end() > structure.offset && structure.offset >= start && structure.offset < end;
+  return structure.end() > structure.offset && structure.offset >= start &&
+         structure.offset < end && (structure.painted || structure.selectable);
 }
 
 }  // namespace
