@@ -212,7 +212,7 @@ void checkNames(ByteSpan input, const Format* forced, const std::vector<std::uin
     FUZZ_CHECK(named->label(paint.label).size() <= LabelText::kCapacity);
   }
   for (const NamedSection& section : named->sections()) {
-    const std::string_view name = named->label(section.name);
+    const std::string_view name = named->text(section.name);
     FUZZ_CHECK(!name.empty() && name.size() <= 128);
     FUZZ_CHECK(name.find('\0') == std::string_view::npos);
   }
@@ -221,13 +221,13 @@ void checkNames(ByteSpan input, const Format* forced, const std::vector<std::uin
   const std::vector<std::uint32_t> legend = legendStructures(*named, map, 0, input.size(), unnamed);
   // Looked up in a set: a search of the legend for each run is quadratic,
   // and 100k wasm sections would time out.
-  std::unordered_set<std::string_view> legendNames;
+  std::unordered_set<std::string> legendNames;
   legendNames.reserve(legend.size());
-  for (std::uint32_t index : legend) legendNames.insert(map.structures[index].label);
+  for (std::uint32_t index : legend) legendNames.insert(std::string(map.label(index).view()));
   RunSweep sweep(*named);
   for (std::optional<PaintRun> run = sweep.next(); run && run->start < input.size();
        run = sweep.next()) {
-    const std::string_view label = named->label(named->paints()[run->paint].label);
+    const std::string label = named->label(named->paints()[run->paint].label);
     if (label.empty()) continue;
     FUZZ_CHECK(legendNames.contains(label));
   }

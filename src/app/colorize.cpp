@@ -24,15 +24,13 @@ bool needsNames(const Options& options) {
   return shown.legend || shown.annotate || options.window.section || options.list;
 }
 
-// The legend, the headings, the list and a section's number read the
-// paints' labels (a number counts the labelled structures); `--section
-// NAME` alone needs the sections, which a million-member archive makes
-// cheap to keep.
+// The legend, the headings, the list and `--section` read the structures'
+// records: a section's number counts every structure, and an ambiguous
+// name's error gives the numbers of its candidates.
 KeptNames keptNames(const Options& options, bool keepLabels) {
   const DumpOptions shown = effectiveOptions(options);
   if (keepLabels || shown.legend || shown.annotate || options.list) return KeptNames::All;
-  if (!options.window.section) return KeptNames::None;
-  return isStructureNumber(*options.window.section) ? KeptNames::All : KeptNames::Sections;
+  return options.window.section ? KeptNames::All : KeptNames::None;
 }
 
 RunError notMatching(std::string_view displayName, const Format& forced) {

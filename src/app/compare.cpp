@@ -19,7 +19,7 @@ Status writeTally(const DiffTally& tally, const Document& document, OutputBuffer
   if (tally.entries.empty()) return {};
   std::string text = "Differences in " + escapedName(document.displayName()) + ":\n";
   for (const DiffTally::Entry& entry : tally.entries) {
-    const std::string_view label = document.colormap().label(entry.label);
+    const std::string label = document.colormap().label(entry.label);
     text += "  ";
     text += label.empty() ? std::string("no structure") : escapedName(label);
     text += ": " + std::to_string(entry.bytes) +

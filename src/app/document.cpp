@@ -1,6 +1,7 @@
 #include "app/document.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/colorize.h"
@@ -113,23 +114,6 @@ RunStatus Document::takeStream(platform::InputSource source, const Options& opti
   return {};
 }
 
-namespace {
-
-// Whether the error of `--section` will give numbers, in a colormap colored
-// without labels: the name is held by sections in different places, or by
-// none while other names are (the list of names gives their numbers).
-bool sectionErrorGivesNumbers(const Colormap& colormap, const Options& options) {
-  if (colormap.keepsLabels() || !colormap.keepsNames() || !options.window.section) return false;
-  const std::string& name = *options.window.section;
-  if (isStructureNumber(name) || onlySectionNamed(colormap, name)) return false;
-  return std::any_of(
-             colormap.sections().begin(), colormap.sections().end(),
-             [&](const NamedSection& section) { return colormap.label(section.name) == name; }) ||
-         sectionNamesRepeat(colormap);
-}
-
-}  // namespace
-
 RunResult<platform::InputSource> openInput(const std::string& file) {
   if (file == "-") return platform::InputSource::standardInput();
   Result<platform::InputSource> opened = platform::InputSource::open(file);
@@ -159,13 +143,8 @@ RunResult<Document> openDocument(platform::InputSource source, const std::string
   if (document.forward_) return document;
   RunResult<Colormap> colormap = colorize(document.access(), options, document.display_name_);
   if (!colormap) return colormap.error();
-  if (sectionErrorGivesNumbers(*colormap, options)) {
-    // The error lists the candidates by their numbers, which count the
-    // labelled structures: only then are the labels worth their cost.
-    colormap = colorize(document.access(), options, document.display_name_, true);
-    if (!colormap) return colormap.error();
-  }
-  document.colormap_ = std::move(*colormap);
+  *document.colormap_ = std::move(*colormap);
+  document.map_ = StructureMap(*document.colormap_);
   return document;
 }
 

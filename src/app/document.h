@@ -13,6 +13,7 @@
 #include "platform/byte_buffer.h"
 #include "platform/platform.h"
 #include "render/input_stream.h"
+#include "render/structure_map.h"
 
 namespace lumo {
 
@@ -24,7 +25,9 @@ class Document {
   const std::string& displayName() const { return display_name_; }
   /// The size in bytes; none for a stream read as it flows.
   std::optional<std::uint64_t> size() const;
-  const Colormap& colormap() const { return colormap_; }
+  const Colormap& colormap() const { return *colormap_; }
+  /// The structures of the colormap, mapped once after coloring.
+  const StructureMap& map() const { return map_; }
   /// The walk that colors a stream as it flows, or none: the colormap then
   /// is empty, and the walk colors the one stream from offset 0.
   ForwardWalk* forwardWalk() const { return forward_.get(); }
@@ -55,7 +58,9 @@ class Document {
   // The whole input held in memory, or the first bytes of a flowing stream.
   ByteBuffer memory_;
   std::unique_ptr<RandomAccess> access_;
-  Colormap colormap_;
+  // Held apart so that the map's view of it survives a move of the document.
+  std::unique_ptr<Colormap> colormap_ = std::make_unique<Colormap>();
+  StructureMap map_{*colormap_};
   std::unique_ptr<ForwardWalk> forward_;
 };
 

@@ -1,16 +1,10 @@
 #include "app/document_view_source.h"
 
+#include <algorithm>
+
 #include "app/offset_word.h"
 
 namespace lumo {
-namespace {
-
-bool holds(const Structure& structure, std::uint64_t offset) {
-  return structure.in_file && structure.offset <= offset && offset < structure.end();
-}
-
-}  // namespace
-
 DocumentViewSource::DocumentViewSource(const RandomAccess& access, const Colormap& colormap)
     : access_(access),
       colormap_(colormap),
@@ -27,21 +21,16 @@ void DocumentViewSource::slots(std::uint64_t offset, const std::uint8_t* bytes, 
   reader_->slots(offset, bytes, count, out);
 }
 
-// The innermost structure that holds the offset is the last such one in
-// the map's order (a container comes before what it holds); its parents
-// hold the offset too.
+// The innermost structure at the offset and its containers, outermost
+// first.
 std::vector<std::string> DocumentViewSource::pathAt(std::uint64_t offset) {
   std::vector<std::string> path;
-  const Structure* innermost = nullptr;
-  for (const Structure& structure : map_.structures) {
-    if (structure.offset > offset) break;
-    if (holds(structure, offset)) innermost = &structure;
-  }
-  for (const Structure* at = innermost; at != nullptr;
-       at = at->parent == kNoParent ? nullptr : &map_.structures[at->parent]) {
-    path.push_back(at->label);
-  }
-  return {path.rbegin(), path.rend()};
+  const std::uint32_t innermost = map_.innermost(offset);
+  if (innermost == kNoStructure) return path;
+  const std::vector<std::uint32_t> chain = map_.chain(innermost);
+  for (const std::uint32_t number : chain) path.emplace_back(map_.label(number).view());
+  std::reverse(path.begin(), path.end());
+  return path;
 }
 
 }  // namespace lumo

@@ -91,7 +91,7 @@ RunStatus writeOutput(Document& document, DumpWindow window, const Options& opti
     dumped = writeFlowing(document, window, options, out, total);
   } else {
     const std::unique_ptr<InputStream> input = document.streamFrom(window.start);
-    dumped = writeDump(*input, document.colormap(), options, out, window);
+    dumped = writeDump(*input, document.map(), options, out, window);
     // A stream that ended while its skip dropped it gives its size too.
     if (!total) total = input->sizeFoundWhileSkipping();
     if (!total && readsStreamToEnd(options) && reportedFailure(dumped) == DumpFailure::None) {
@@ -108,8 +108,8 @@ RunStatus writeOutput(Document& document, DumpWindow window, const Options& opti
   const DumpOptions shown = effectiveOptions(options);
   if (shown.legend) {
     const std::uint64_t end = window.start + dumped.size;
-    if (Status legend = writeLegend(document.colormap(), window.start, end, options.palette,
-                                    shown.color, out, shown.uppercase);
+    if (Status legend = writeLegend(document.map(), window.start, end, options.palette, shown.color,
+                                    out, shown.uppercase);
         !legend) {
       return writeFailure(legend.failure());
     }
@@ -143,15 +143,16 @@ RunStatus list(const Args& args, const Options& options) {
   if (!document) return document.error();
   RunResult<DumpWindow> window = windowOf(*document, options, SectionPolicy::Dump);
   if (!window) return window.error();
-  const StructureMap map = structureMap(document->colormap());
+  const StructureMap& map = document->map();
   std::vector<std::uint32_t> shown;
-  std::vector<MapStop> stops = map.stops;
+  std::vector<MapStop> stops = map.stops();
   if (options.window.any()) {
     const std::uint64_t end = saturatingAdd(window->start, window->length);
     shown = structuresMeeting(map, window->start, end);
     stops = stopsBefore(map, end);
   } else {
-    for (const Structure& structure : map.structures) shown.push_back(structure.index);
+    shown.resize(map.size());
+    for (std::uint32_t n = 0; n < map.size(); ++n) shown[n] = n;
   }
   StdoutSink sink;
   OutputBuffer out(sink);

@@ -24,7 +24,7 @@ std::string candidateList(const StructureMap& map, const std::vector<std::uint32
   std::string list;
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     if (k == kListedNames) return list + ", ...";
-    const Structure& structure = map.structures[numbers[k]];
+    const Structure structure = map[numbers[k]];
     if (k > 0) list += ", ";
     // Appended piece by piece: g++ 12 warns falsely of an overlap on `"-" + string`.
     list += std::to_string(structure.index);
@@ -47,26 +47,16 @@ struct ChosenSection {
 };
 
 // The structure that --section means, or why there is none.
-WindowChoice chooseSection(const std::string& value, const Colormap& colormap,
+WindowChoice chooseSection(const std::string& value, const StructureMap& map,
                            std::optional<ChosenSection>& chosen) {
   const bool number = isStructureNumber(value);
+  const Colormap& colormap = map.colormap();
   if (!number && colormap.sections().empty()) return {.problem = WindowProblem::NoNamedSections};
-  if (!number) {
-    // A name in one place needs no map: a million-member archive is
-    // colored without labels for it.
-    if (const std::optional<NamedSection> only = onlySectionNamed(colormap, value)) {
-      chosen = ChosenSection{.offset = only->offset,
-                             .end = saturatingAdd(only->offset, only->size),
-                             .in_file = only->has_bytes};
-      return {.section_offset = only->offset};
-    }
-  }
-  const StructureMap map = structureMap(colormap);
-  if (map.structures.empty()) return {.problem = WindowProblem::NoNamedSections};
-  const std::vector<std::uint32_t> found = structuresNamed(map, colormap, value);
+  if (map.empty()) return {.problem = WindowProblem::NoNamedSections};
+  const std::vector<std::uint32_t> found = map.named(value);
   if (found.empty() && number) {
     return {.problem = WindowProblem::NoStructureNumbered,
-            .detail = "0-" + std::to_string(map.structures.size() - 1)};
+            .detail = "0-" + std::to_string(map.size() - 1)};
   }
   if (found.empty()) {
     return {.problem = WindowProblem::UnknownSection, .detail = sectionNameList(colormap, map)};
@@ -74,7 +64,7 @@ WindowChoice chooseSection(const std::string& value, const Colormap& colormap,
   if (found.size() > 1) {
     return {.problem = WindowProblem::AmbiguousSection, .detail = candidateList(map, found)};
   }
-  const Structure& structure = map.structures[found.front()];
+  const Structure structure = map[found.front()];
   chosen = ChosenSection{
       .offset = structure.offset, .end = structure.end(), .in_file = structure.in_file};
   return {.section_offset = structure.offset};
@@ -83,13 +73,13 @@ WindowChoice chooseSection(const std::string& value, const Colormap& colormap,
 }  // namespace
 
 WindowChoice chooseWindow(const WindowSpec& spec, std::optional<std::uint64_t> size,
-                          const Colormap& colormap) {
+                          const StructureMap& map) {
   WindowChoice choice;
   std::uint64_t base = 0;
   std::optional<std::uint64_t> end = size;
   if (spec.section) {
     std::optional<ChosenSection> section;
-    choice = chooseSection(*spec.section, colormap, section);
+    choice = chooseSection(*spec.section, map, section);
     if (!section) return choice;
     if (!section->in_file) {
       choice.problem = WindowProblem::SectionWithoutBytes;
@@ -127,7 +117,7 @@ std::string sectionNameList(const Colormap& colormap, const StructureMap& map) {
   bool more_names = false;
   const std::vector<NamedSection>& sections = colormap.sections();
   for (std::size_t s = 0; s < sections.size(); ++s) {
-    const std::string_view name = colormap.label(sections[s].name);
+    const std::string_view name = colormap.text(sections[s].name);
     auto found = place.find(name);
     if (found == place.end()) {
       if (listed.size() == kListedNames) {
@@ -137,9 +127,8 @@ std::string sectionNameList(const Colormap& colormap, const StructureMap& map) {
       found = place.emplace(name, listed.size()).first;
       listed.push_back({.name = name, .numbers = {}});
     }
-    if (s >= map.of_section.size()) continue;
     Listed& entry = listed[found->second];
-    const std::uint32_t number = map.of_section[s];
+    const std::uint32_t number = map.ofSection(s);
     if (std::find(entry.numbers.begin(), entry.numbers.end(), number) != entry.numbers.end()) {
       continue;
     }
@@ -169,7 +158,7 @@ std::string sectionNameList(const Colormap& colormap, const StructureMap& map) {
 bool sectionNamesRepeat(const Colormap& colormap) {
   std::unordered_map<std::string_view, const NamedSection*> first;
   for (const NamedSection& section : colormap.sections()) {
-    const auto [found, added] = first.emplace(colormap.label(section.name), &section);
+    const auto [found, added] = first.emplace(colormap.text(section.name), &section);
     if (added) continue;
     const NamedSection& other = *found->second;
     if (std::tie(other.offset, other.size, other.has_bytes) !=
@@ -182,7 +171,7 @@ bool sectionNamesRepeat(const Colormap& colormap) {
 
 RunResult<DumpWindow> windowOf(const Document& document, const Options& options,
                                SectionPolicy policy) {
-  const WindowChoice choice = chooseWindow(options.window, document.size(), document.colormap());
+  const WindowChoice choice = chooseWindow(options.window, document.size(), document.map());
   const bool dump = policy == SectionPolicy::Dump;
   switch (choice.problem) {
     case WindowProblem::None: return choice.window;

@@ -41,7 +41,7 @@ struct WindowChoice {
 /// input; skipping past the end gives an empty window that starts at the
 /// offset asked for.
 WindowChoice chooseWindow(const WindowSpec& spec, std::optional<std::uint64_t> size,
-                          const Colormap& colormap);
+                          const StructureMap& map);
 
 /// The section names of the colormap, escaped, separated by ", ", each once
 /// in order of first appearance, cut after a few dozen (a hostile table may

@@ -38,90 +38,146 @@ PaletteSlot paintSlotAt(const Paint& paint, std::uint64_t offset) {
   return alternatingSlot(base, into / paint.stride);
 }
 
-std::uint32_t Colormap::addLabel(const Label* label) {
-  if (label == nullptr || !keepsLabels()) return kNoLabel;
-  const ComposedLabel composed = composeLabel(*label);
-  if (composed.text.size() == 0) return kNoLabel;
-  const std::uint32_t id = addText(composed.text.view());
-  labels_.push_back(static_cast<char>(composed.kind_start));
-  labels_.push_back(static_cast<char>(composed.kind_size));
-  char index[8];
-  std::memcpy(index, &label->index, sizeof index);
-  labels_.append(index, sizeof index);
-  return id;
-}
-
 std::uint32_t Colormap::addText(std::string_view text) {
   text = text.substr(0, LabelText::kCapacity);
-  const auto id = static_cast<std::uint32_t>(labels_.size());
-  labels_.push_back(static_cast<char>(text.size()));
-  labels_.append(text);
+  const auto id = static_cast<std::uint32_t>(arena_.size());
+  arena_.push_back(static_cast<char>(text.size()));
+  arena_.append(text);
   return id;
 }
 
-std::string_view Colormap::label(std::uint32_t id) const {
-  if (id == kNoLabel || id >= labels_.size()) return {};
-  const auto length = static_cast<std::uint8_t>(labels_[id]);
-  return std::string_view(labels_).substr(id + 1, length);
+std::uint32_t Colormap::addName(std::string_view name) {
+  if (name.empty()) return kNoText;
+  if (last_name_ != kNoText && text(last_name_) == name.substr(0, LabelText::kCapacity)) {
+    return last_name_;
+  }
+  last_name_ = addText(name);
+  return last_name_;
+}
+
+std::string_view Colormap::text(std::uint32_t id) const {
+  if (id == kNoText || id >= arena_.size()) return {};
+  const auto length = static_cast<std::uint8_t>(arena_[id]);
+  return std::string_view(arena_).substr(id + 1, length);
+}
+
+std::uint16_t Colormap::internKind(const Label& label) {
+  // Parsers paint many structures of one kind in a row: the last kinds first.
+  const auto same = [&](const KindEntry& entry) {
+    return entry.form == label.form && entry.kind == label.kind && entry.part == label.part &&
+           entry.prefix == label.prefix;
+  };
+  for (std::size_t k = kinds_.size(); k-- > 0 && k + 8 >= kinds_.size();) {
+    if (same(kinds_[k])) return static_cast<std::uint16_t>(k);
+  }
+  const auto found = std::find_if(kinds_.begin(), kinds_.end(), same);
+  if (found != kinds_.end()) return static_cast<std::uint16_t>(found - kinds_.begin());
+  // Kinds are a parser's words (and a slice's prefix): a hostile input cannot
+  // make many. Past the limit the last kind is reused rather than growing.
+  if (kinds_.size() == 0xffff) return 0xfffe;
+  kinds_.push_back(KindEntry{.prefix = std::string(label.prefix),
+                             .kind = std::string(label.kind),
+                             .part = std::string(label.part),
+                             .form = label.form});
+  return static_cast<std::uint16_t>(kinds_.size() - 1);
+}
+
+std::uint32_t Colormap::addRecord(const Label* label, std::uint64_t offset, std::uint64_t size,
+                                  PaletteSlot slot, std::uint8_t flags) {
+  if (label == nullptr) return kNoLabel;
+  const bool selectable = !label->select.empty() && keepsNames();
+  if (!keepsLabels() && !selectable) return kNoLabel;
+  const bool empty = label->prefix.empty() && label->kind.empty() && label->index == kNoIndex &&
+                     label->name.empty() && label->form == NameForm::Word && label->part.empty() &&
+                     label->detail.empty();
+  if (empty && !selectable) return kNoLabel;
+  StructureRecord record{.offset = offset,
+                         .size = size,
+                         .index = label->index,
+                         .name = addName(label->name),
+                         .kind = internKind(*label),
+                         .slot = slot,
+                         .flags = flags};
+  if (selectable) {
+    record.flags |= kSelectable;
+    if (label->select == label->name) record.flags |= kSelectIsName;
+  }
+  if (!label->detail.empty() || (selectable && !record.has(kSelectIsName))) {
+    record.extra = addText(label->detail);
+    if (selectable && !record.has(kSelectIsName)) addText(label->select);
+  }
+  records_.push_back(record);
+  return static_cast<std::uint32_t>(records_.size() - 1);
+}
+
+std::string_view Colormap::recordName(std::uint32_t id) const {
+  return id < records_.size() ? text(records_[id].name) : std::string_view();
+}
+
+std::string_view Colormap::recordDetail(std::uint32_t id) const {
+  return id < records_.size() ? text(records_[id].extra) : std::string_view();
+}
+
+std::string_view Colormap::selectName(std::uint32_t id) const {
+  if (id >= records_.size() || !records_[id].has(kSelectable)) return {};
+  const StructureRecord& record = records_[id];
+  if (record.has(kSelectIsName)) return text(record.name);
+  return text(record.extra + 1 + static_cast<std::uint8_t>(arena_[record.extra]));
+}
+
+ComposedLabel Colormap::composedLabel(std::uint32_t id) const {
+  if (id >= records_.size()) return {};
+  const StructureRecord& record = records_[id];
+  const KindEntry& kind = kinds_[record.kind];
+  Label label;
+  label.prefix = kind.prefix;
+  label.kind = kind.kind;
+  label.part = kind.part;
+  label.form = kind.form;
+  label.index = record.index;
+  label.name = text(record.name);
+  label.detail = text(record.extra);
+  return composeLabel(label);
+}
+
+std::string Colormap::label(std::uint32_t id) const {
+  return std::string(composedLabel(id).text.view());
 }
 
 std::string_view Colormap::labelKind(std::uint32_t id) const {
-  const std::string_view text = label(id);
-  if (text.empty()) return {};
-  const std::size_t fields = id + 1 + text.size();
-  const auto start = static_cast<std::uint8_t>(labels_[fields]);
-  const auto size = static_cast<std::uint8_t>(labels_[fields + 1]);
-  return text.substr(start, size);
+  return id < records_.size() ? std::string_view(kinds_[records_[id].kind].kind)
+                              : std::string_view();
 }
 
 std::string_view Colormap::labelPrefix(std::uint32_t id) const {
-  const std::string_view text = label(id);
-  if (text.empty()) return {};
-  return text.substr(0, static_cast<std::uint8_t>(labels_[id + 1 + text.size()]));
+  return id < records_.size() ? std::string_view(kinds_[records_[id].kind].prefix)
+                              : std::string_view();
 }
 
 std::uint64_t Colormap::labelIndex(std::uint32_t id) const {
-  const std::string_view text = label(id);
-  if (text.empty()) return kNoIndex;
-  std::uint64_t index = kNoIndex;
-  std::memcpy(&index, labels_.data() + id + 1 + text.size() + 2, sizeof index);
-  return index;
+  return id < records_.size() ? records_[id].index : kNoIndex;
 }
 
 void Colormap::listSection(const Label* label, std::uint32_t id, std::uint64_t offset,
                            std::uint64_t size, bool has_bytes) {
   if (label == nullptr || label->select.empty() || !keepsNames()) return;
-  sections_.push_back(NamedSection{
-      .offset = offset, .size = size, .name = addName(label->select, id), .has_bytes = has_bytes});
-}
-
-std::uint32_t Colormap::addName(std::string_view name, std::uint32_t label) {
-  const std::uint32_t id = addText(name);
-  if (keepsLabels()) {
-    char bytes[4];
-    std::memcpy(bytes, &label, sizeof bytes);
-    labels_.append(bytes, sizeof bytes);
-  }
-  return id;
-}
-
-std::uint32_t Colormap::sectionLabel(const NamedSection& section) const {
-  if (!keepsLabels()) return kNoLabel;
-  const std::string_view name = label(section.name);
-  std::uint32_t id = kNoLabel;
-  std::memcpy(&id, labels_.data() + section.name + 1 + name.size(), sizeof id);
-  return id;
+  sections_.push_back(NamedSection{.offset = offset,
+                                   .size = size,
+                                   .name = addText(label->select),
+                                   .record = id,
+                                   .has_bytes = has_bytes});
 }
 
 void Colormap::alsoNamed(std::size_t section, std::string_view name) {
   NamedSection named = sections_[section];
-  named.name = addName(name, sectionLabel(named));
+  named.name = addText(name);
   sections_.push_back(named);
 }
 
 void Colormap::mark(std::uint64_t offset, std::uint64_t size, bool has_bytes, const Label& label) {
-  if (label.select.empty() || !keepsNames()) return;
-  const std::uint32_t id = addLabel(&label);
+  const std::uint32_t id = addRecord(&label, offset, size, kNormalAlt,
+                                     has_bytes ? std::uint8_t{kHasBytes} : std::uint8_t{0});
+  if (id == kNoLabel) return;
   if (has_bytes) noteClaim(offset, size, id);
   listSection(&label, id, offset, size, has_bytes);
 }
@@ -146,7 +202,10 @@ void Colormap::paint(std::uint64_t start, std::uint64_t length, PaletteSlot slot
                      const Label* label) {
   // An unselectable structure without bytes is no structure at all.
   if (length == 0 && (label == nullptr || label->select.empty())) return;
-  const std::uint32_t id = addLabel(label);
+  // What it claims, up to the end of the 64-bit range.
+  const std::uint32_t id =
+      addRecord(label, start, endOf(start, length) - start, slot,
+                length > 0 ? static_cast<std::uint8_t>(kHasBytes | kPainted) : std::uint8_t{0});
   listSection(label, id, start, length, length > 0);
   if (length == 0) return;
   noteClaim(start, length, id);
@@ -203,7 +262,8 @@ void Colormap::paintEntry(std::uint64_t start, std::uint64_t length, PaletteSlot
     // stride, whose head has its own slot.
     if (label != nullptr && keepsLabels() && head.size > 0 && exact_end && length <= 0xff &&
         head.size < length) {
-      const std::uint32_t id = addLabel(label);
+      const std::uint32_t id = addRecord(label, start, length, alternatingSlot(head.base, index),
+                                         static_cast<std::uint8_t>(kHasBytes | kPainted));
       noteClaim(start, length, id);
       push(Paint{.start = start,
                  .end = end,
@@ -241,6 +301,7 @@ void Colormap::paintEntry(std::uint64_t start, std::uint64_t length, PaletteSlot
 void Colormap::addStop(std::uint64_t offset, const LabelText& reason) {
   if (!keepsLabels() || stops_.size() >= kMaxStops) return;
   stops_.push_back(WalkStop{.offset = offset, .reason = addText(reason.view())});
+  last_name_ = kNoText;
 }
 
 void Colormap::fill(PaletteSlot slot) {
@@ -258,10 +319,11 @@ void Colormap::useByteClasses() {
 
 void Colormap::resolve() {
   if (stops_.empty() && claim_.label != kNoLabel) {
-    addStop(claim_.offset, LabelText() << label(claim_.label) << " claims " << claim_.length
-                                       << " bytes, past the end");
+    addStop(claim_.offset, LabelText() << composedLabel(claim_.label).text.view() << " claims "
+                                       << claim_.length << " bytes, past the end");
     claim_ = Claim{};
   }
+  orderStructures();
   std::vector<std::uint32_t>& stretches = order_.stretches;
   std::vector<std::uint32_t>& byStart = order_.by_start;
   stretches.clear();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "colormap/block_list.h"
 #include "colormap/label.h"
 #include "colormap/run_sweep.h"
+#include "colormap/structure_record.h"
 #include "core/palette_slot.h"
 
 namespace lumo {
@@ -66,8 +68,17 @@ PaletteSlot paintSlotAt(const Paint& paint, std::uint64_t offset);
 struct NamedSection {
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
-  std::uint32_t name = kNoLabel;
+  std::uint32_t name = kNoText;
+  std::uint32_t record = kNoStructure;  // the structure it selects
   bool has_bytes = false;
+};
+
+/// An interned kind: what every label of it has in common.
+struct KindEntry {
+  std::string prefix;  // the structure it lies in: "slice 1 (arm64): "
+  std::string kind;
+  std::string part;
+  NameForm form = NameForm::Word;
 };
 
 /// The order in which the run sweep reads the paints, made by resolve():
@@ -146,9 +157,9 @@ class Colormap {
   void paintEntry(std::uint64_t start, std::uint64_t length, PaletteSlot base, std::uint64_t index,
                   std::string_view label = {}, EntryHead head = {});
 
-  /// Records a selectable structure that no paint stands for: [offset,
-  /// offset + size), which occupies bytes of the file only if `has_bytes`
-  /// (only when keepsNames() and the label has a `select` name).
+  /// Records a structure that no paint stands for: [offset, offset + size),
+  /// which occupies bytes of the file only if `has_bytes` (when labels are
+  /// kept, or when names are and the label has a `select` name).
   void mark(std::uint64_t offset, std::uint64_t size, bool has_bytes, const Label& label);
 
   /// Lets sections()[section]'s structure also answer to `name`.
@@ -199,17 +210,26 @@ class Colormap {
   const std::vector<NamedSection>& sections() const { return sections_; }
   /// The stops, in the order they were recorded.
   const std::vector<WalkStop>& stops() const { return stops_; }
-  /// The text of a label or section name; empty for kNoLabel.
-  std::string_view label(std::uint32_t id) const;
-  /// The label of the structure that a name of sections() selects; kNoLabel
-  /// when labels are not kept.
-  std::uint32_t sectionLabel(const NamedSection& section) const;
-  /// A label's kind ("program header") and index (kNoIndex: none).
+  /// Every structure recorded; after resolve(), in the map's order: by
+  /// offset, a container before what it holds.
+  const std::vector<StructureRecord>& records() const { return records_; }
+  /// A text of the arena (a section name, a stop's reason); empty for kNoText.
+  std::string_view text(std::uint32_t id) const;
+  /// The composed label of structure `id` (a paint's label); empty for kNoLabel.
+  std::string label(std::uint32_t id) const;
+  /// The label of structure `id` composed on the stack, and where its kind lies.
+  ComposedLabel composedLabel(std::uint32_t id) const;
+  /// The structure that a name of sections() selects.
+  std::uint32_t sectionLabel(const NamedSection& section) const { return section.record; }
+  /// A structure's kind ("program header"), the text before it ("slice 1
+  /// (arm64): "), its index (kNoIndex: none), its raw name, detail and the
+  /// name --section selects it by.
   std::string_view labelKind(std::uint32_t id) const;
-  /// The text before a label's kind: the structure it lies in ("slice 1
-  /// (arm64): "), or nothing.
   std::string_view labelPrefix(std::uint32_t id) const;
   std::uint64_t labelIndex(std::uint32_t id) const;
+  std::string_view recordName(std::uint32_t id) const;
+  std::string_view recordDetail(std::uint32_t id) const;
+  std::string_view selectName(std::uint32_t id) const;
 
   /// The slot of the byte at `offset`, whose value is `byte`. Sweeps from
   /// the start: for checks; the dump reads through a Reader.
@@ -240,10 +260,19 @@ class Colormap {
   };
 
  private:
-  std::uint32_t addLabel(const Label* label);
+  // The record of a structure, when it is kept: labels are, or names are and
+  // it is selectable.
+  std::uint32_t addRecord(const Label* label, std::uint64_t offset, std::uint64_t size,
+                          PaletteSlot slot, std::uint8_t flags);
+  std::uint16_t internKind(const Label& label);
   std::uint32_t addText(std::string_view text);
-  // A section's name, followed by its structure's label when labels are kept.
-  std::uint32_t addName(std::string_view name, std::uint32_t label);
+  // A name of the arena, shared with the previous one when they are equal
+  // (a member's headers and data all carry its name).
+  std::uint32_t addName(std::string_view name);
+  // Sorts the records into the map's order and finds parents and neighbours.
+  void orderStructures();
+  // Sets each record's parent and neighbours; `ends` are their ends in the input.
+  void linkStructures(const std::vector<std::uint64_t>& ends);
   // Lists `label` in sections() when it has a select name.
   void listSection(const Label* label, std::uint32_t id, std::uint64_t offset, std::uint64_t size,
                    bool has_bytes);
@@ -274,12 +303,14 @@ class Colormap {
   PaintOrder order_;
   std::vector<NamedSection> sections_;
   std::vector<WalkStop> stops_;
+  std::vector<StructureRecord> records_;
+  // Interned kinds, kept in place so views of their text stay valid.
+  std::deque<KindEntry> kinds_;
+  std::uint32_t last_name_ = kNoText;
   std::uint64_t input_end_ = UINT64_MAX;
   Claim claim_;
-  // Every label and name, each as one length byte and its text; a label
-  // then its kind's place in the text (two bytes) and its index (eight); a
-  // section's name, when labels are kept, its structure's label (four).
-  std::string labels_;
+  // Every raw name, detail and stop reason, each as one length byte and its text.
+  std::string arena_;
   KeptNames kept_ = KeptNames::None;
   bool byteClasses_ = false;
 };

@@ -197,7 +197,7 @@ TEST(ColormapTest, LabelsAndSectionsAreKeptOnlyWhenAskedFor) {
     EXPECT_EQ(colormap.label(colormap.paints()[0].label), keepNames ? "QOI magic" : "");
     ASSERT_EQ(colormap.sections().size(), keepNames ? 1u : 0u);
     if (keepNames) {
-      EXPECT_EQ(colormap.label(colormap.sections()[0].name), ".bss");
+      EXPECT_EQ(colormap.text(colormap.sections()[0].name), ".bss");
       EXPECT_FALSE(colormap.sections()[0].has_bytes);
     }
   }
@@ -217,8 +217,8 @@ TEST(ColormapTest, SectionsAloneKeepNoLabelsAndEntriesStillShareAPaint) {
   EXPECT_EQ(colormap.paints().size(), 2u);
   for (const Paint& paint : colormap.paints()) EXPECT_EQ(paint.label, kNoLabel);
   ASSERT_EQ(colormap.sections().size(), 2u);
-  EXPECT_EQ(colormap.label(colormap.sections()[0].name), "m7");
-  EXPECT_EQ(colormap.label(colormap.sections()[1].name), "m8");
+  EXPECT_EQ(colormap.text(colormap.sections()[0].name), "m7");
+  EXPECT_EQ(colormap.text(colormap.sections()[1].name), "m8");
   EXPECT_TRUE(colormap.sections()[1].has_bytes);
   colormap.resolve();
   const std::string mask = testing::maskOf(colormap, ByteSpan(std::vector<std::uint8_t>(200)));
@@ -242,7 +242,7 @@ TEST(ColormapTest, StopsAreKeptWithLabelsOnlyAndBounded) {
   for (std::uint64_t k = 0; k < 100; ++k) labelled.addStop(k, LabelText() << "stop " << k);
   ASSERT_EQ(labelled.stops().size(), Colormap::kMaxStops);
   EXPECT_EQ(labelled.stops().back().offset, Colormap::kMaxStops - 1);
-  EXPECT_EQ(labelled.label(labelled.stops().back().reason), "stop 15");
+  EXPECT_EQ(labelled.text(labelled.stops().back().reason), "stop 15");
   Colormap sections(KeptNames::Sections);
   sections.addStop(0, LabelText() << "stop");
   EXPECT_TRUE(sections.stops().empty());

@@ -173,7 +173,7 @@ class Painter {
   /// the one numbered `k`.
   std::size_t sectionCount() const { return colormap_->sections().size(); }
   std::string_view sectionName(std::size_t k) const {
-    return colormap_->label(colormap_->sections()[k].name);
+    return colormap_->text(colormap_->sections()[k].name);
   }
   /// Lets the structure of name `k` also answer to `name`.
   void alsoName(std::size_t k, std::string_view name) const { colormap_->alsoNamed(k, name); }

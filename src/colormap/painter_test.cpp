@@ -118,13 +118,13 @@ TEST(PainterTest, LabelsAreBuiltOnlyWhenKept) {
     if (kept == KeptNames::None) continue;
     EXPECT_TRUE(colormap.sections()[0].has_bytes);
     EXPECT_FALSE(colormap.sections()[1].has_bytes);
+    // A selectable structure keeps its record, and so its label, either way.
     const std::uint32_t label = colormap.sectionLabel(colormap.sections()[0]);
-    EXPECT_EQ(colormap.label(label), kept == KeptNames::All ? "section 1 .text" : "");
-    if (kept == KeptNames::All) {
-      EXPECT_EQ(colormap.labelKind(label), "section");
-      EXPECT_EQ(colormap.labelIndex(label), 1u);
-      EXPECT_EQ(colormap.label(colormap.paints()[0].label), "section 1 .text");
-    }
+    EXPECT_EQ(colormap.label(label), "section 1 .text");
+    EXPECT_EQ(colormap.labelKind(label), "section");
+    EXPECT_EQ(colormap.labelIndex(label), 1u);
+    EXPECT_EQ(colormap.label(colormap.paints()[0].label),
+              kept == KeptNames::All ? "section 1 .text" : "");
   }
 }
 
@@ -167,7 +167,7 @@ TEST(PainterTest, WithinClipsToItsParentAndPrefixesLabelsAndNames) {
                                       "50-52 slice 1: in: deep"}));
   std::vector<std::string> names;
   for (const NamedSection& section : colormap.sections()) {
-    names.push_back(std::string(colormap.label(section.name)) + " " +
+    names.push_back(std::string(colormap.text(section.name)) + " " +
                     std::to_string(section.offset) + "+" + std::to_string(section.size) +
                     (section.has_bytes ? "" : " nobits"));
   }

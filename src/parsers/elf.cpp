@@ -113,18 +113,24 @@ void paintProgramEntry(const Painter& painter, const ElfTable& table, std::uint6
   });
 }
 
+// A segment whose bytes are the headers' (the first LOAD, PT_PHDR) or that
+// has none (GNU_STACK) is listed without paint, so the headers keep theirs.
 void paintSegment(const Painter& painter, const ElfTable& table, std::uint32_t i,
                   const ElfEntry& entry) {
-  painter.paint(
-      entry.offset, entry.size, alternatingSlot(table.contents_slot, i), [&](Label& label) {
-        label.kind = "segment";
-        label.index = i;
-        LabelText& detail = label.scratch[0];
-        detail << segmentType(entry.type, label.scratch[1]) << ", ";
-        detail << ((entry.flags & 4) != 0 ? 'r' : '-') << ((entry.flags & 2) != 0 ? 'w' : '-')
-               << ((entry.flags & 1) != 0 ? 'x' : '-');
-        label.detail = detail.view();
-      });
+  const auto describe = [&](Label& label) {
+    label.kind = "segment";
+    label.index = i;
+    LabelText& detail = label.scratch[0];
+    detail << segmentType(entry.type, label.scratch[1]) << ", ";
+    detail << ((entry.flags & 4) != 0 ? 'r' : '-') << ((entry.flags & 2) != 0 ? 'w' : '-')
+           << ((entry.flags & 1) != 0 ? 'x' : '-');
+    label.detail = detail.view();
+  };
+  if (segmentHasOwnContents(entry)) {
+    painter.paint(entry.offset, entry.size, alternatingSlot(table.contents_slot, i), describe);
+  } else {
+    painter.mark(entry.offset, entry.size, entry.size > 0, describe);
+  }
 }
 
 void paintSectionEntry(const Painter& painter, const ElfTable& table, Namer& namer,
@@ -148,7 +154,8 @@ void paintSection(const Painter& painter, const ElfTable& table, Namer& namer, s
   if (sectionHasFileContents(entry)) {
     painter.paintSelectable(entry.offset, entry.size, alternatingSlot(table.contents_slot, i),
                             describe);
-  } else {
+  } else if (entry.type != kShtNull || i != 0) {
+    // Section 0 is the table's null entry: it describes nothing.
     painter.mark(entry.offset, entry.size,
                  entry.type != kShtNobits && entry.type != kShtNull && entry.size > 0, describe);
   }
@@ -196,7 +203,7 @@ bool paintTable(const ElfTable& table, const RandomAccess& input, Namer& namer,
       paintSection(painter, table, namer, i, entry);
     } else {
       paintProgramEntry(painter, table, at, i, &entry);
-      if (segmentHasOwnContents(entry)) paintSegment(painter, table, i, entry);
+      paintSegment(painter, table, i, entry);
     }
   }
   if (table.count > kMaxTableEntries) {

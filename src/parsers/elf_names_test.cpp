@@ -58,7 +58,7 @@ std::vector<std::string> recordedNames(const Bytes& input) {
   colorizeElf(MemoryAccess(input), colormap);
   std::vector<std::string> names;
   for (const NamedSection& section : colormap.sections()) {
-    names.emplace_back(colormap.label(section.name));
+    names.emplace_back(colormap.text(section.name));
   }
   return names;
 }
@@ -122,7 +122,7 @@ TEST(ElfNames, ManyEntriesNamingOneLongUnterminatedNameStayCheap) {
   Colormap colormap(true);
   colorizeElf(MemoryAccess(input), colormap);
   ASSERT_EQ(colormap.sections().size(), 65534u);
-  EXPECT_EQ(colormap.label(colormap.sections().back().name), std::string(128, 'x'));
+  EXPECT_EQ(colormap.text(colormap.sections().back().name), std::string(128, 'x'));
 }
 
 TEST(EscapedName, EscapesEveryByteOutsidePrintableAscii) {

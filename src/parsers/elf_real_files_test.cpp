@@ -201,7 +201,7 @@ TEST_P(ElfRealFileTest, CutFilesStopAtTheSectionHeadersReadelfPlaces) {
     ASSERT_TRUE(colormap.ok());
     ASSERT_EQ(colormap->stops().size(), 1u);
     EXPECT_EQ(colormap->stops()[0].offset, cut.offset);
-    EXPECT_EQ(colormap->label(colormap->stops()[0].reason), cut.reason);
+    EXPECT_EQ(colormap->text(colormap->stops()[0].reason), cut.reason);
   }
   // The whole file records none.
   const Result<Colormap> whole = buildColormap(*bytes, nullptr, true);
@@ -275,7 +275,7 @@ TEST_F(ElfExtendedNumberingTest, EverySectionReadelfListsIsRecorded) {
   colorizeElf(MemoryAccess(*bytes), colormap);
   std::vector<std::string> actual;
   for (const NamedSection& section : colormap.sections()) {
-    actual.push_back(std::string(colormap.label(section.name)) + " " +
+    actual.push_back(std::string(colormap.text(section.name)) + " " +
                      std::to_string(section.offset) + " " + std::to_string(section.size));
   }
   std::sort(expected.begin(), expected.end());

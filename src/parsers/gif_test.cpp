@@ -153,7 +153,7 @@ TEST_F(GifRealFileTest, BlocksMatchGifsicleAndTheWalk) {
     ASSERT_TRUE(named.ok());
     std::size_t images = 0;
     for (const NamedSection& s : named->sections()) {
-      const std::string name(named->label(s.name));
+      const std::string name(named->text(s.name));
       if (name.rfind("image ", 0) != 0) continue;
       ASSERT_LT(images, walk.image_data.size());
       EXPECT_EQ(name, "image " + std::to_string(images));
@@ -192,7 +192,7 @@ TEST(GifTest, LegendNamesEveryBlock) {
                         "sub-blocks of extension 1", "image 0 descriptor (640x480)",
                         "local color table of image 0", "data of image 0", "GIF trailer"}));
   std::vector<std::string> sections;
-  for (const NamedSection& s : colormap.sections()) sections.emplace_back(colormap.label(s.name));
+  for (const NamedSection& s : colormap.sections()) sections.emplace_back(colormap.text(s.name));
   EXPECT_EQ(sections, (std::vector<std::string>{"comment 0", "image 0"}));
 }
 

@@ -95,7 +95,7 @@ TEST_F(GzipRealFileTest, OneMemberFilesMatchWhatGzipReports) {
     ASSERT_TRUE(colormap.ok());
     ASSERT_EQ(colormap->sections().size(), named ? 1u : 0u);
     if (named) {
-      EXPECT_EQ(colormap->label(colormap->sections()[0].name), name);
+      EXPECT_EQ(colormap->text(colormap->sections()[0].name), name);
       EXPECT_EQ(colormap->sections()[0].offset, data);
       EXPECT_EQ(colormap->sections()[0].size, size - 8 - data);
     }

@@ -189,7 +189,7 @@ TEST_F(JpegRealFileTest, SegmentsScansAndSectionsMatchWhatExiftoolReports) {
     ASSERT_TRUE(named.ok());
     std::multimap<std::string, std::pair<std::uint64_t, std::uint64_t>> sections;
     for (const NamedSection& section : named->sections()) {
-      sections.emplace(named->label(section.name), std::pair{section.offset, section.size});
+      sections.emplace(named->text(section.name), std::pair{section.offset, section.size});
       EXPECT_EQ(section.has_bytes, section.size > 0);
     }
     EXPECT_EQ(sections, expected.sections);
@@ -281,7 +281,7 @@ TEST(JpegTest, LegendNamesEveryPartAndSectionsNameEverySegment) {
                     }));
   std::vector<std::string> sections;
   for (const NamedSection& section : colormap.sections()) {
-    sections.push_back(std::string(colormap.label(section.name)) + "@" +
+    sections.push_back(std::string(colormap.text(section.name)) + "@" +
                        std::to_string(section.offset) + "+" + std::to_string(section.size));
   }
   // The reserved marker 2 has no name to select it by, and RST3 no payload.
@@ -337,7 +337,7 @@ TEST(HostileJpegTest, AScanAfterTheEndSelectsNothing) {
   ASSERT_TRUE(named.ok());
   ASSERT_EQ(named->sections().size(), 2u);
   const NamedSection& scan = named->sections()[1];
-  EXPECT_EQ(named->label(scan.name), "scan 0");
+  EXPECT_EQ(named->text(scan.name), "scan 0");
   EXPECT_EQ(scan.size, 0u);
   EXPECT_FALSE(scan.has_bytes);
 }

@@ -141,7 +141,7 @@ void expectSectionsRecorded(const ThinReport& r, const Bytes& bytes) {
       const std::string name = s.segment + "," + s.name;
       bool found = false;
       for (const NamedSection& recorded : colormap->sections()) {
-        if (colormap->label(recorded.name) != name) continue;
+        if (colormap->text(recorded.name) != name) continue;
         found = true;
         EXPECT_EQ(recorded.size, s.size) << name;
         EXPECT_EQ(recorded.has_bytes, !isZeroFill(s.type) && s.size > 0) << name;
@@ -276,7 +276,7 @@ TEST_F(MachORealFileTest, UniversalFileMatchesItsFatHeadersAndEachSlice) {
         const std::string name = "slice " + std::to_string(k) + ":" + s.segment + "," + s.name;
         const auto found = std::find_if(
             named->sections().begin(), named->sections().end(),
-            [&](const NamedSection& recorded) { return named->label(recorded.name) == name; });
+            [&](const NamedSection& recorded) { return named->text(recorded.name) == name; });
         ASSERT_NE(found, named->sections().end()) << name;
         EXPECT_EQ(found->size, s.size) << name;
         if (found->has_bytes) {

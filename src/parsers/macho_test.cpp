@@ -488,7 +488,7 @@ Names namesOf(const Bytes& input) {
     if (paint.label != kNoLabel) names.labels.emplace_back(colormap.label(paint.label));
   }
   for (const NamedSection& section : colormap.sections()) {
-    names.sections.push_back(std::string(colormap.label(section.name)) + " " +
+    names.sections.push_back(std::string(colormap.text(section.name)) + " " +
                              std::to_string(section.offset) + " " + std::to_string(section.size) +
                              (section.has_bytes ? "" : " -"));
   }

@@ -103,12 +103,19 @@ void paintSection(std::uint64_t start, std::uint16_t i, ByteSpan record, const N
         label.index = i;
         label.part = "name";
       });
-  painter.paintSelectable(offset, size, alternatingSlot(kC4Alt, i), [&](Label& label) {
+  const auto describe = [&](Label& label) {
     label.kind = "PE section";
     label.name = name.get();
     label.form = NameForm::Spaced;
     label.select = label.name;
-  });
+  };
+  // No raw data (.bss): no bytes in the file. Listed where its header is,
+  // not at offset 0 among the DOS header's fields.
+  if (offset == 0 && size == 0) {
+    painter.mark(start, size, false, describe);
+  } else {
+    painter.paintSelectable(offset, size, alternatingSlot(kC4Alt, i), describe);
+  }
 }
 
 // Reading comes before painting here: an entry cut short stays unpainted.

@@ -270,12 +270,13 @@ TEST(PeNamesTest, LongNamesComeFromTheStringTable) {
     Colormap colormap(true);
     colorizePe(MemoryAccess(w.bytes), colormap);
     ASSERT_EQ(colormap.sections().size(), 1u);
-    EXPECT_EQ(colormap.label(colormap.sections()[0].name), c.expected);
+    EXPECT_EQ(colormap.text(colormap.sections()[0].name), c.expected);
     std::vector<std::string> labels;
     for (const Paint& paint : colormap.paints()) labels.emplace_back(colormap.label(paint.label));
     // A label holds LabelText::kCapacity bytes; a name, up to kMaxLongName.
     const auto cut = [](const std::string& label) { return label.substr(0, LabelText::kCapacity); };
-    EXPECT_EQ(labels.back(), cut("PE section " + c.expected));
+    // Without raw data the section is listed, not painted.
+    EXPECT_EQ(colormap.label(colormap.sections()[0].record), cut("PE section " + c.expected));
     EXPECT_NE(std::find(labels.begin(), labels.end(), cut("section header 0 " + c.expected)),
               labels.end());
   }

@@ -143,7 +143,7 @@ TEST_F(PngRealFileTest, ChunksAndSectionsMatchWhatPngcheckReports) {
     for (std::size_t k = 0; k < chunks.size(); ++k) {
       const NamedSection& section = named->sections()[k];
       const ChunkReport& chunk = chunks[k];
-      EXPECT_EQ(named->label(section.name), chunk.type);
+      EXPECT_EQ(named->text(section.name), chunk.type);
       EXPECT_EQ(section.offset, chunk.type_offset + 4) << chunk.type;
       EXPECT_EQ(section.size, chunk.length) << chunk.type;
       EXPECT_EQ(section.has_bytes, chunk.length > 0) << chunk.type;
@@ -181,7 +181,7 @@ TEST_F(PngRealFileTest, CutFilesStopWherePngcheckFindsTheEnd) {
     ASSERT_TRUE(colormap.ok());
     ASSERT_EQ(colormap->stops().size(), 1u);
     EXPECT_EQ(colormap->stops()[0].offset, last.type_offset - 4);
-    EXPECT_EQ(colormap->label(colormap->stops()[0].reason),
+    EXPECT_EQ(colormap->text(colormap->stops()[0].reason),
               "chunk " + std::to_string(chunks.size() - 1) + " claims " +
                   std::to_string(last.length) + " bytes, past the end");
     ++checked;

@@ -53,7 +53,7 @@ std::string hex(std::uint64_t number) {
 std::vector<std::string> stopsOf(const Colormap& colormap) {
   std::vector<std::string> stops;
   for (const WalkStop& stop : colormap.stops()) {
-    stops.push_back(hex(stop.offset) + " " + std::string(colormap.label(stop.reason)));
+    stops.push_back(hex(stop.offset) + " " + std::string(colormap.text(stop.reason)));
   }
   return stops;
 }

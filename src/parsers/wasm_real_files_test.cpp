@@ -168,7 +168,7 @@ TEST_F(WasmRealFileTest, SectionsMatchTheTableWasmObjdumpReports) {
         if (expected == "elem") expected = "element";
       }
       const NamedSection& recorded = named->sections()[i];
-      EXPECT_EQ(named->label(recorded.name), expected);
+      EXPECT_EQ(named->text(recorded.name), expected);
       EXPECT_EQ(recorded.offset, sections[i].start) << expected;
       EXPECT_EQ(recorded.size, sections[i].end - sections[i].start) << expected;
     }

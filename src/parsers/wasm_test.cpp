@@ -81,7 +81,7 @@ TEST(WasmTest, NamesOfSectionsAndCustomSections) {
     if (paint.label != kNoLabel) labels.emplace_back(colormap.label(paint.label));
   }
   for (const NamedSection& section : colormap.sections()) {
-    sections.push_back(std::string(colormap.label(section.name)) + " " +
+    sections.push_back(std::string(colormap.text(section.name)) + " " +
                        std::to_string(section.offset) + " " + std::to_string(section.size) +
                        (section.has_bytes ? "" : " -"));
   }

@@ -192,7 +192,7 @@ TEST_F(ZipRealFileTest, SectionsAreTheMembersDataAtZipfilesOffsets) {
       for (std::size_t i = 0; i < layout->members.size(); ++i) {
         const MemberReport& m = layout->members[i];
         const NamedSection& s = named->sections()[i];
-        EXPECT_EQ(named->label(s.name), m.path);
+        EXPECT_EQ(named->text(s.name), m.path);
         EXPECT_EQ(s.offset, m.local + 30 + m.name + m.extra) << m.path;
         EXPECT_EQ(s.size, m.compressed) << m.path;
       }

@@ -109,7 +109,7 @@ TEST(ZipTest, ManyMembersShareAFewPaintsAndKeepEverySection) {
   Colormap sections(KeptNames::Sections);
   colorizeZip(MemoryAccess(b), sections);
   const NamedSection& last = sections.sections().back();
-  EXPECT_EQ(sections.label(last.name), "m1999");
+  EXPECT_EQ(sections.text(last.name), "m1999");
   EXPECT_EQ(last.offset, 35 * kMembers);
   EXPECT_FALSE(last.has_bytes);
 }

@@ -107,8 +107,8 @@ TEST(CutInputs, EveryStructureIsClippedAndEveryClaimPastTheEndStops) {
     Result<Colormap> whole = buildColormap(c.file, nullptr, true);
     ASSERT_TRUE(whole) << c.name;
     const StructureMap whole_map = structureMap(*whole);
-    EXPECT_GE(whole_map.structures.size(), 4u) << c.name;
-    EXPECT_TRUE(whole_map.stops.empty()) << c.name;
+    EXPECT_GE(labelledStructures(whole_map).size(), 4u) << c.name;
+    EXPECT_TRUE(whole_map.stops().empty()) << c.name;
     for (std::size_t n = 1; n < c.file.size(); ++n) {
       SCOPED_TRACE(c.name + " cut to " + std::to_string(n) + " bytes");
       const Bytes cut(c.file.begin(), c.file.begin() + static_cast<std::ptrdiff_t>(n));
@@ -116,7 +116,7 @@ TEST(CutInputs, EveryStructureIsClippedAndEveryClaimPastTheEndStops) {
       ASSERT_TRUE(colormap);
       const StructureMap map = structureMap(*colormap);
       bool claims_past_end = false;
-      for (const Structure& s : map.structures) {
+      for (const LabelledStructure& s : labelledStructures(map)) {
         EXPECT_LE(s.present, s.size) << s.label;
         if (s.present > 0) {
           EXPECT_LE(s.end(), n) << s.label;
@@ -125,7 +125,7 @@ TEST(CutInputs, EveryStructureIsClippedAndEveryClaimPastTheEndStops) {
         }
         claims_past_end = claims_past_end || !s.whole();
       }
-      EXPECT_TRUE(!claims_past_end || !map.stops.empty());
+      EXPECT_TRUE(!claims_past_end || !map.stops().empty());
     }
   }
 }
@@ -167,14 +167,14 @@ TEST(CutInputs, ClaimsPastTheEndAsListed) {
     ASSERT_TRUE(colormap);
     const StructureMap map = structureMap(*colormap);
     std::vector<std::string> cut;
-    for (const Structure& s : map.structures) {
+    for (const LabelledStructure& s : labelledStructures(map)) {
       if (s.whole()) continue;
       cut.push_back(s.label + " " + std::to_string(s.offset) + " " + std::to_string(s.present) +
                     "/" + std::to_string(s.size));
     }
     EXPECT_EQ(cut, c.cut);
     std::vector<std::string> stops;
-    for (const MapStop& stop : map.stops) {
+    for (const MapStop& stop : map.stops()) {
       char offset[24];
       const int written = std::snprintf(offset, sizeof offset, "0x%llx",
                                         static_cast<unsigned long long>(stop.offset));

@@ -240,10 +240,14 @@ DumpFailure reportedFailure(const DumpResult& result) {
 
 DumpResult writeDump(InputStream& input, const Colormap& colormap, const Options& options,
                      OutputBuffer& out, DumpWindow window, std::size_t chunkBytes) {
+  return writeDump(input, StructureMap(colormap), options, out, window, chunkBytes);
+}
+
+DumpResult writeDump(InputStream& input, const StructureMap& map, const Options& options,
+                     OutputBuffer& out, DumpWindow window, std::size_t chunkBytes) {
   const LineFormatter formatter(effectiveOptions(options), options.palette);
-  DumpWriter writer(colormap, formatter, out, window.start);
+  DumpWriter writer(map.colormap(), formatter, out, window.start);
   if (!formatter.options().annotate) return writer.run(input, window, chunkBytes);
-  const StructureMap map = structureMap(colormap);
   DumpHeadings headings(map, window.start, saturatingAdd(window.start, window.length),
                         options.palette, formatter.options().color, formatter.options().uppercase,
                         options.utf8);

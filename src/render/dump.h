@@ -13,6 +13,7 @@
 #include "render/dump_line.h"
 #include "render/input_stream.h"
 #include "render/output.h"
+#include "render/structure_map.h"
 
 namespace lumo {
 
@@ -58,6 +59,10 @@ inline constexpr std::size_t kDumpChunkBytes = std::size_t{256} << 10;
 /// headings of the colormap's structures that begin in the window go
 /// before their lines; a heading ends a run of repeats.
 DumpResult writeDump(InputStream& input, const Colormap& colormap, const Options& options,
+                     OutputBuffer& out, DumpWindow window = {},
+                     std::size_t chunkBytes = kDumpChunkBytes);
+/// The same with the document's map of the colormap.
+DumpResult writeDump(InputStream& input, const StructureMap& map, const Options& options,
                      OutputBuffer& out, DumpWindow window = {},
                      std::size_t chunkBytes = kDumpChunkBytes);
 DumpResult writeDump(std::span<const std::uint8_t> input, const Colormap& colormap,

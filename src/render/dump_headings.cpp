@@ -17,8 +17,11 @@ constexpr std::size_t kRuleColumns = 3;
 // A label keeps at least this many columns, however wide the numbers are.
 constexpr std::size_t kNarrowestLabel = 16;
 
+// A structure listed without paint that no name selects (ELF's first LOAD,
+// around the headers) names no colour of the dump: it has no heading.
 bool beginsIn(const Structure& structure, std::uint64_t start, std::uint64_t end) {
-  return structure.end() > structure.offset && structure.offset >= start && structure.offset < end;
+  return structure.end() > structure.offset && structure.offset >= start &&
+         structure.offset < end && (structure.painted || structure.selectable);
 }
 
 }  // namespace
@@ -27,14 +30,14 @@ DumpHeadings::DumpHeadings(const StructureMap& map, std::uint64_t start, std::ui
                            const Palette& palette, bool color, bool uppercase, bool utf8)
     : map_(map), color_(color), uppercase_(uppercase), rule_(utf8 ? kRule : kAsciiRule) {
   std::vector<std::uint32_t> shown;
-  for (const Structure& structure : map.structures) {
-    if (beginsIn(structure, start, end)) shown.push_back(structure.index);
+  const auto [first, last] = map.startingIn(start, end);
+  for (std::uint32_t n = first; n < last; ++n) {
+    if (beginsIn(map[n], start, end)) shown.push_back(n);
   }
   for (std::size_t at = 0; at < shown.size();) {
     const std::size_t count = entriesOnOneLine(map, shown, at);
-    entries_.push_back({.offset = map.structures[shown[at]].offset,
-                        .first = shown[at],
-                        .last = shown[at + count - 1]});
+    entries_.push_back(
+        {.offset = map[shown[at]].offset, .first = shown[at], .last = shown[at + count - 1]});
     at += count;
   }
   if (color) escapes_ = slotEscapes(palette);
@@ -43,9 +46,11 @@ DumpHeadings::DumpHeadings(const StructureMap& map, std::uint64_t start, std::ui
 Status DumpHeadings::writeBefore(std::uint64_t end, OutputBuffer& out) {
   std::string text;
   for (; next_ < entries_.size() && entries_[next_].offset < end; ++next_) {
-    const Structure& first = map_.structures[entries_[next_].first];
-    const Structure& last = map_.structures[entries_[next_].last];
-    const std::string label = &first == &last ? escapedName(first.label) : runLabel(first, last);
+    const Structure first = map_[entries_[next_].first];
+    const Structure last = map_[entries_[next_].last];
+    const std::string label = first.index == last.index
+                                  ? escapedName(map_.label(first.index).view())
+                                  : runLabel(first, last);
     const std::string tail = "  " + rangeText(first.offset, last.end(), uppercase_) + "  " +
                              byteCountText(last.end() - first.offset);
     const std::size_t used = kRuleColumns + tail.size();

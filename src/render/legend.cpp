@@ -10,7 +10,7 @@
 
 namespace lumo {
 
-std::vector<std::uint32_t> legendStructures(const Colormap& colormap, const StructureMap& map,
+std::vector<std::uint32_t> legendStructures(const Colormap& colormap, const StructureMap&,
                                             std::uint64_t start, std::uint64_t end, bool& unnamed) {
   std::vector<std::uint32_t> shown;
   unnamed = false;
@@ -25,9 +25,11 @@ std::vector<std::uint32_t> legendStructures(const Colormap& colormap, const Stru
     named += std::min(run->end, end) - std::max(run->start, start);
   }
   unnamed = named < end - start;
-  for (const Structure& structure : map.structures) {
-    if (structure.paint < owns.size() && owns[structure.paint]) shown.push_back(structure.index);
+  for (std::uint32_t paint = 0; paint < owns.size(); ++paint) {
+    if (owns[paint]) shown.push_back(paints[paint].label);
   }
+  // Each labelled paint is one structure, numbered in map order.
+  std::sort(shown.begin(), shown.end());
   return shown;
 }
 
@@ -57,13 +59,18 @@ Status writeByteClasses(const Palette& palette, bool color, OutputBuffer& out) {
 
 Status writeLegend(const Colormap& colormap, std::uint64_t start, std::uint64_t end,
                    const Palette& palette, bool color, OutputBuffer& out, bool uppercase) {
+  return writeLegend(StructureMap(colormap), start, end, palette, color, out, uppercase);
+}
+
+Status writeLegend(const StructureMap& map, std::uint64_t start, std::uint64_t end,
+                   const Palette& palette, bool color, OutputBuffer& out, bool uppercase) {
+  const Colormap& colormap = map.colormap();
   // Nothing shown, nothing to explain: no bare heading.
   if (end <= start) return {};
   if (colormap.byteClasses()) {
     if (Status written = out.append("Legend:\n"); !written) return written;
     return writeByteClasses(palette, color, out);
   }
-  const StructureMap map = structureMap(colormap);
   bool unnamed = false;
   const std::vector<std::uint32_t> shown = legendStructures(colormap, map, start, end, unnamed);
   if (Status written = out.append("Legend:\n"); !written) return written;

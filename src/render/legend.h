@@ -29,6 +29,10 @@ std::vector<std::uint32_t> legendStructures(const Colormap& colormap, const Stru
 Status writeLegend(const Colormap& colormap, std::uint64_t start, std::uint64_t end,
                    const Palette& palette, bool color, OutputBuffer& out, bool uppercase = false);
 
+/// The same with the document's map.
+Status writeLegend(const StructureMap& map, std::uint64_t start, std::uint64_t end,
+                   const Palette& palette, bool color, OutputBuffer& out, bool uppercase = false);
+
 /// writeLegend() into a string, for checks.
 std::string legendText(const Colormap& colormap, std::uint64_t start, std::uint64_t end,
                        const Palette& palette, bool color);

@@ -119,7 +119,7 @@ std::optional<Structure> findEntry(const StructureMap& map,
                                    const std::vector<std::uint32_t>& legend,
                                    const std::string& label) {
   for (std::uint32_t index : legend) {
-    if (map.structures[index].label == label) return map.structures[index];
+    if (labelledStructures(map)[index].label == label) return labelledStructures(map)[index];
   }
   return std::nullopt;
 }
@@ -156,7 +156,7 @@ TEST_P(NamedRealFileTest, SectionsAndLegendMatchTheTools) {
     SCOPED_TRACE(section.name);
     const auto& recorded = colormap->sections();
     const auto found = std::find_if(recorded.begin(), recorded.end(), [&](const NamedSection& s) {
-      return colormap->label(s.name) == section.name;
+      return colormap->text(s.name) == section.name;
     });
     ASSERT_NE(found, recorded.end());
     const bool nobits = section.type == "NOBITS";

@@ -21,17 +21,8 @@ constexpr std::size_t kShortestRun = 3;
 
 // The number in a table entry's label: the word after its kind.
 std::optional<std::uint64_t> entryNumber(const Structure& structure) {
-  const std::string_view label = structure.label;
-  if (structure.kind.empty() || !label.starts_with(structure.kind) ||
-      label.size() <= structure.kind.size() + 1 || label[structure.kind.size()] != ' ') {
-    return std::nullopt;
-  }
-  const char* first = label.data() + structure.kind.size() + 1;
-  const char* last = label.data() + label.size();
-  std::uint64_t number = 0;
-  const auto [end, error] = std::from_chars(first, last, number);
-  if (error != std::errc() || (end != last && *end != ' ')) return std::nullopt;
-  return number;
+  if (structure.kind.empty() || structure.entry == kNoIndex) return std::nullopt;
+  return structure.entry;
 }
 
 // Whether `next` continues a run of table entries that `last` ends.
@@ -58,12 +49,13 @@ struct ListLine {
   bool after_range = false;
 };
 
-ListLine singleLine(const Structure& structure, std::size_t depth, bool uppercase) {
+ListLine singleLine(const StructureMap& map, const Structure& structure, std::size_t depth,
+                    bool uppercase) {
   return {.number = decimalText(structure.index),
           .range = rangeText(structure.offset, structure.end(), uppercase),
           .size = byteCountText(structure.end() - structure.offset),
           .depth = depth,
-          .label = escapedName(structure.label),
+          .label = escapedName(map.label(structure.index).view()),
           .slot = structure.slot};
 }
 
@@ -86,27 +78,29 @@ ListLine runLine(const Structure& first, const Structure& last, std::size_t dept
           .slot = first.slot};
 }
 
+// The number of shown containers of `structure`, near or far (a legend
+// leaves out a segment that its sections cover wholly, not the segment
+// around that). `shown` is in map order, so a container is found by search.
+std::size_t shownDepth(const StructureMap& map, const std::vector<std::uint32_t>& shown,
+                       const Structure& structure) {
+  std::size_t depth = 0;
+  for (std::uint32_t n = structure.parent; n != kNoParent && depth < kDeepest; n = map[n].parent) {
+    depth += std::binary_search(shown.begin(), shown.end(), n) ? std::size_t{1} : std::size_t{0};
+  }
+  return depth;
+}
+
 std::vector<ListLine> listLines(const StructureMap& map, const std::vector<std::uint32_t>& shown,
                                 bool uppercase) {
   std::vector<ListLine> lines;
-  // The depth of each structure: the number of its shown containers, near
-  // or far (a legend leaves out a segment that its sections cover wholly,
-  // not the segment around that). Parents come first in the map.
-  std::vector<bool> is_shown(map.structures.size(), false);
-  for (std::uint32_t index : shown) is_shown[index] = true;
-  std::vector<std::size_t> depth(map.structures.size(), 0);
-  for (const Structure& structure : map.structures) {
-    if (structure.parent == kNoParent) continue;
-    depth[structure.index] = depth[structure.parent] + (is_shown[structure.parent] ? 1 : 0);
-  }
   for (std::size_t i = 0; i < shown.size();) {
-    const Structure& first = map.structures[shown[i]];
+    const Structure first = map[shown[i]];
     const std::size_t next = i + entriesOnOneLine(map, shown, i);
-    const std::size_t drawn = std::min(depth[first.index], kDeepest);
+    const std::size_t drawn = std::min(shownDepth(map, shown, first), kDeepest);
     if (next - i > 1) {
-      lines.push_back(runLine(first, map.structures[shown[next - 1]], drawn, uppercase));
+      lines.push_back(runLine(first, map[shown[next - 1]], drawn, uppercase));
     } else {
-      lines.push_back(singleLine(first, drawn, uppercase));
+      lines.push_back(singleLine(map, first, drawn, uppercase));
     }
     i = next;
   }
@@ -140,8 +134,7 @@ std::string byteCountText(std::uint64_t count) {
 std::size_t entriesOnOneLine(const StructureMap& map, const std::vector<std::uint32_t>& shown,
                              std::size_t at) {
   std::size_t next = at + 1;
-  while (next < shown.size() &&
-         continuesRun(map.structures[shown[next - 1]], map.structures[shown[next]])) {
+  while (next < shown.size() && continuesRun(map[shown[next - 1]], map[shown[next]])) {
     ++next;
   }
   return next - at >= kShortestRun ? next - at : 1;
@@ -154,7 +147,7 @@ std::string runLabel(const Structure& first, const Structure& last) {
 
 std::vector<MapStop> stopsBefore(const StructureMap& map, std::uint64_t end) {
   std::vector<MapStop> shown;
-  for (const MapStop& stop : map.stops) {
+  for (const MapStop& stop : map.stops()) {
     if (stop.offset < end) shown.push_back(stop);
   }
   return shown;
@@ -162,14 +155,7 @@ std::vector<MapStop> stopsBefore(const StructureMap& map, std::uint64_t end) {
 
 std::vector<std::uint32_t> structuresMeeting(const StructureMap& map, std::uint64_t start,
                                              std::uint64_t end) {
-  std::vector<std::uint32_t> shown;
-  for (const Structure& structure : map.structures) {
-    const bool meets = structure.end() > structure.offset
-                           ? structure.offset < end && structure.end() > start
-                           : structure.offset >= start && structure.offset < end;
-    if (meets) shown.push_back(structure.index);
-  }
-  return shown;
+  return map.meeting(start, end);
 }
 
 std::string cutInMiddle(std::string_view text, std::size_t width) {
@@ -284,12 +270,12 @@ Status writeStructureJson(const StructureMap& map, const std::vector<std::uint32
   if (shown.empty()) return out.append("[]\n");
   std::string text = "[\n";
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const Structure& structure = map.structures[shown[i]];
+    const Structure structure = map[shown[i]];
     text += R"(  {"index": )" + decimalText(structure.index);
     text += R"(, "kind": ")" + jsonText(structure.kind);
     text += structure.name.empty() ? std::string(R"(", "name": null)")
                                    : R"(", "name": ")" + jsonText(structure.name) + "\"";
-    text += R"(, "label": ")" + jsonText(structure.label);
+    text += R"(, "label": ")" + jsonText(map.label(structure.index).view());
     text += R"(", "offset": )" + decimalText(structure.offset);
     text += R"(, "size": )" + decimalText(structure.size);
     text += R"(, "parent": )" +

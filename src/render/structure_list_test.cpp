@@ -20,7 +20,8 @@ namespace {
 std::string listOf(const Colormap& colormap, bool color = false) {
   const StructureMap map = structureMap(colormap);
   std::vector<std::uint32_t> shown;
-  for (const Structure& structure : map.structures) shown.push_back(structure.index);
+  for (const LabelledStructure& structure : labelledStructures(map))
+    shown.push_back(structure.index);
   StringSink sink;
   OutputBuffer out(sink);
   EXPECT_TRUE(writeStructureList(map, shown, defaultPalette(), color, out));
@@ -74,7 +75,7 @@ TEST(StructureList, UppercaseDigitsInEveryOffset) {
   const StructureMap map = structureMap(colormap);
   StringSink sink;
   OutputBuffer out(sink);
-  ASSERT_TRUE(writeStructureList(map, {0}, defaultPalette(), false, out, {}, map.stops,
+  ASSERT_TRUE(writeStructureList(map, {0}, defaultPalette(), false, out, {}, map.stops(),
                                  {.uppercase = true}));
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(sink.text,

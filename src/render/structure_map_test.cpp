@@ -16,9 +16,9 @@ namespace {
 
 // What the checks compare of a structure: "index kind|name|label offset+size
 // parent selectable in_file".
-std::string shown(const Structure& s) {
-  return std::to_string(s.index) + " " + s.kind + "|" + std::string(s.name) + "|" + s.label + " " +
-         std::to_string(s.offset) + "+" + std::to_string(s.size) + " " +
+std::string shown(const LabelledStructure& s) {
+  return std::to_string(s.index) + " " + std::string(s.kind) + "|" + std::string(s.name) + "|" +
+         s.label + " " + std::to_string(s.offset) + "+" + std::to_string(s.size) + " " +
          (s.parent == kNoParent ? std::string("-") : std::to_string(s.parent)) +
          (s.selectable ? " sel" : "") + (s.in_file ? "" : " nobits");
 }
@@ -26,7 +26,8 @@ std::string shown(const Structure& s) {
 std::vector<std::string> mapOf(Colormap& colormap) {
   colormap.resolve();
   std::vector<std::string> lines;
-  for (const Structure& s : structureMap(colormap).structures) lines.push_back(shown(s));
+  for (const LabelledStructure& s : labelledStructures(structureMap(colormap)))
+    lines.push_back(shown(s));
   return lines;
 }
 
@@ -70,9 +71,9 @@ TEST(StructureMap, ReadsKindNameAndSelectionFromLabelsAndParentsFromRanges) {
                                  "1 program header||program header 0 (LOAD) 64+56 -",
                                  "2 segment||segment 0 (LOAD, r-x) 200+100 -",
                                  "3 section|.text|section 1 .text 210+20 2 sel",
-                                 "4 section|.tbss|section .tbss 210+4 2 sel nobits",
+                                 "4 section|.tbss|section 4 .tbss 210+4 2 sel nobits",
                                  "5 section|.rodata|section 2 .rodata 230+10 2 sel",
-                                 "6 section|.bss|section .bss 240+32 2 sel nobits",
+                                 "6 section|.bss|section 3 .bss 240+32 2 sel nobits",
                                  "7 PE section|.rdata|PE section .rdata 400+8 - sel",
                              }));
 }
@@ -97,7 +98,7 @@ TEST(StructureMap, EmptyStructureKeepsTheChainOfContainers) {
   });
   EXPECT_EQ(mapOf(colormap), (std::vector<std::string>{
                                  "0 local header of member||local header of member 1 a/ 0+50 -",
-                                 "1 section|a/|section a/ 0+0 - sel nobits",
+                                 "1 data of member|a/|data of member 1 a/ 0+0 - sel nobits",
                                  "2 name of member||name of member 1 a/ 30+20 0",
                              }));
 }
@@ -115,8 +116,8 @@ TEST(StructureMap, NamesThatContainOthersStayApart) {
             (std::vector<std::string>{
                 "0 section|.data.rel|section 1 .data.rel 0+8 - sel",
                 "1 section|.data.rel.ro|section 2 .data.rel.ro 0+8 0 sel",
-                "2 section|.bss.resources|section .bss.resources 16+8 - sel nobits",
-                "3 section|.bss.resource|section .bss.resource 16+8 - sel nobits",
+                "2 section|.bss.resources|section 3 .bss.resources 16+8 - sel nobits",
+                "3 section|.bss.resource|section 4 .bss.resource 16+8 - sel nobits",
             }));
 }
 
@@ -141,12 +142,12 @@ TEST(StructureMap, OtherNamesJoinTheirStructureAndDuplicatesAreAmbiguous) {
   painter.alsoName(3, "__bss");
   colormap.resolve();
   const StructureMap map = structureMap(colormap);
-  ASSERT_EQ(map.structures.size(), 4U);
+  ASSERT_EQ(labelledStructures(map).size(), 4U);
   EXPECT_EQ(structuresNamed(map, colormap, "__text"), std::vector<std::uint32_t>{0});
   EXPECT_EQ(structuresNamed(map, colormap, "__TEXT,__text"), std::vector<std::uint32_t>{0});
   EXPECT_EQ(structuresNamed(map, colormap, "slice 0:__TEXT,__text"), std::vector<std::uint32_t>{0});
   EXPECT_EQ(structuresNamed(map, colormap, "__bss"), std::vector<std::uint32_t>{3});
-  EXPECT_EQ(map.structures[3].name, "__DATA,__bss");
+  EXPECT_EQ(labelledStructures(map)[3].name, "__DATA,__bss");
   EXPECT_EQ(structuresNamed(map, colormap, ".group"), (std::vector<std::uint32_t>{1, 2}));
   EXPECT_EQ(structuresNamed(map, colormap, "2"), std::vector<std::uint32_t>{2});
   EXPECT_TRUE(structuresNamed(map, colormap, "4").empty());
@@ -197,7 +198,7 @@ TEST(StructureMap, ClipsAtTheEndOfTheInputAndStopsAtTheFirstClaimPastIt) {
     colormap.resolve();
     const StructureMap map = structureMap(colormap);
     std::vector<std::string> structures;
-    for (const Structure& structure : map.structures) {
+    for (const LabelledStructure& structure : labelledStructures(map)) {
       if (structure.present > 0) {
         EXPECT_LE(structure.end(), 100u) << structure.label;
       }
@@ -208,7 +209,7 @@ TEST(StructureMap, ClipsAtTheEndOfTheInputAndStopsAtTheFirstClaimPastIt) {
     }
     EXPECT_EQ(structures, c.structures);
     std::vector<std::string> stops;
-    for (const MapStop& stop : map.stops) {
+    for (const MapStop& stop : map.stops()) {
       stops.push_back(std::to_string(stop.offset) + " " + std::string(stop.reason));
     }
     EXPECT_EQ(stops, c.stops);
@@ -227,7 +228,7 @@ TEST(StructureList, ClippedStructuresInTheListAndJson) {
   const StructureMap map = structureMap(colormap);
   StringSink sink;
   OutputBuffer out(sink);
-  ASSERT_TRUE(writeStructureList(map, {0, 1, 2}, defaultPalette(), false, out, {}, map.stops));
+  ASSERT_TRUE(writeStructureList(map, {0, 1, 2}, defaultPalette(), false, out, {}, map.stops()));
   ASSERT_TRUE(writeStructureJson(map, {1, 2}, out));
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(sink.text,

@@ -362,10 +362,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"NoFile", {"--list"}, "", "error: no file specified\n", 1}),
     [](const ::testing::TestParamInfo<ListCase>& param_info) { return param_info.param.name; });
 
-// A structure without a name (the ELF header) is reachable by its number.
+// A structure without a name (the ELF header) is reachable by its number:
+// 1, after the first LOAD segment that holds it.
 TEST(List, UnnamedStructureByNumber) {
   if (::access("/bin/true", R_OK) != 0) GTEST_SKIP() << "/bin/true is missing";
-  const ChildResult r = runLumo({.args = {"/bin/true", "--section", "0", "--no-color"}});
+  const ChildResult r = runLumo({.args = {"/bin/true", "--section", "1", "--no-color"}});
   EXPECT_EQ(r.status, 0) << r.err;
   // readelf -h: the header of a 64-bit ELF file is 64 bytes.
   const ChildResult header = runChild("/usr/bin/readelf", {.args = {"-h", "/bin/true"}});
