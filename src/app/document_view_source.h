@@ -24,12 +24,15 @@ class DocumentViewSource final : public ViewSource {
              std::uint8_t* out) override;
   std::vector<std::string> pathAt(std::uint64_t offset) override;
   OffsetWord offsetWord() const override { return word_; }
+  std::span<const ViewStructure> structures() const override { return listed_; }
+  std::vector<std::uint32_t> structuresNamed(std::string_view value) const override;
 
  private:
   const RandomAccess& access_;
   const Colormap& colormap_;
   std::optional<Colormap::Reader> reader_;
   StructureMap map_;
+  std::vector<ViewStructure> listed_;
   OffsetWord word_;
 };
 

@@ -38,6 +38,11 @@ constexpr std::array kBindings = {
     KeyBinding{letter('n'), Command::NextMatch, "next match"},
     KeyBinding{letter('N'), Command::PreviousMatch, "previous match"},
     KeyBinding{letter('f'), Command::Follow, "follow the offset here"},
+    KeyBinding{letter('s'), Command::Section, "go to a section"},
+    KeyBinding{letter('['), Command::PreviousStructure, "previous structure"},
+    KeyBinding{letter(']'), Command::NextStructure, "next structure"},
+    KeyBinding{letter('{'), Command::StructureStart, "start of the structure"},
+    KeyBinding{letter('}'), Command::StructureEnd, "end of the structure"},
     KeyBinding{special(Key::Backspace), Command::Back, "back before a jump"},
     KeyBinding{letter('o', term::kCtrl), Command::Back, "back before a jump"},
     // Tab and Ctrl-I are one byte; a terminal that tells them apart sends

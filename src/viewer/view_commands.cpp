@@ -7,6 +7,7 @@
 #include "viewer/follow.h"
 #include "viewer/prompt_keys.h"
 #include "viewer/search_commands.h"
+#include "viewer/structure_moves.h"
 
 namespace lumo {
 namespace {
@@ -67,7 +68,7 @@ void toggleInspector(ViewState& state) {
   }
 }
 
-void openPrompt(ViewState& state, char lead) { state.prompt = Prompt{lead, {}}; }
+void openPrompt(ViewState& state, char lead) { state.prompt = Prompt{lead, {}, {}}; }
 
 }  // namespace
 
@@ -90,6 +91,11 @@ void apply(ViewState& state, Command command, ViewSource& source) {
     case Command::NextMatch: repeatSearch(state, false); break;
     case Command::PreviousMatch: repeatSearch(state, true); break;
     case Command::Follow: follow(state, source); break;
+    case Command::Section: openPrompt(state, 's'); break;
+    case Command::PreviousStructure: stepStructure(state, source, false); break;
+    case Command::NextStructure: stepStructure(state, source, true); break;
+    case Command::StructureStart: enclosingEdge(state, source, false); break;
+    case Command::StructureEnd: enclosingEdge(state, source, true); break;
     case Command::Back: goBack(state); break;
     case Command::Ahead: goAhead(state); break;
     case Command::Help: state.help = true; break;
@@ -122,7 +128,7 @@ void handleKey(ViewState& state, const term::KeyEvent& key, ViewSource& source) 
   if (state.help) {
     state.help = false;
   } else if (state.prompt) {
-    promptKey(state, key);
+    promptKey(state, key, source);
   } else if (state.search && key.key == term::Key::Escape) {
     cancelSearch(state);
   } else {

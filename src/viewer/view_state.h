@@ -11,10 +11,12 @@
 namespace lumo {
 
 /// A line being typed in the status line: `lead` is what opened it (':'
-/// goto, '/' text search, '\\' hex search).
+/// goto, '/' text search, '\\' hex search, 's' section); `hint` is shown
+/// after it (the names Tab could complete to).
 struct Prompt {
   char lead = ':';
   std::string text;
+  std::string hint;
 };
 
 /// The bytes the last search found, shown highlighted.
