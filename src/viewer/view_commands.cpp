@@ -8,6 +8,7 @@
 #include "viewer/prompt_keys.h"
 #include "viewer/search_commands.h"
 #include "viewer/structure_moves.h"
+#include "viewer/structure_tree.h"
 
 namespace lumo {
 namespace {
@@ -100,16 +101,32 @@ void apply(ViewState& state, Command command, ViewSource& source) {
     case Command::Ahead: goAhead(state); break;
     case Command::Help: state.help = true; break;
     case Command::ToggleInspector: toggleInspector(state); break;
+    case Command::ToggleTree: toggleTree(state); break;
+    case Command::TreeUp:
+    case Command::TreeDown:
+    case Command::TreeOpen:
+    case Command::TreeClose:
+    case Command::TreeFold:
+    case Command::TreeGo:
+    case Command::TreeLeave: applyTreeCommand(state, command, source); break;
     case Command::Redraw: state.redraw = true; break;
     case Command::Suspend: state.suspend = true; break;
     case Command::Quit: state.quit = true; break;
   }
 }
 
-void handleMouse(ViewState& state, const term::MouseEvent& mouse) {
+void handleMouse(ViewState& state, const term::MouseEvent& mouse, const ViewSource& source) {
   constexpr int kWheelLines = 3;
+  const ViewLayout& layout = state.layout;
   if (mouse.action == term::MouseAction::Press && mouse.button == term::MouseButton::Left) {
+    if (layout.tree_columns > 0 && mouse.column > layout.tree_column &&
+        mouse.row < layout.dump_rows) {
+      clickTree(state, source, mouse.row);
+      return;
+    }
+    const std::uint64_t cursor = state.cursor;
     click(state, mouse.column, mouse.row);
+    if (state.cursor != cursor) followCursorInTree(state, source);
     return;
   }
   const bool up = mouse.action == term::MouseAction::WheelUp;
@@ -121,10 +138,14 @@ void handleMouse(ViewState& state, const term::MouseEvent& mouse) {
       lineDown(state);
     }
   }
+  followCursorInTree(state, source);
 }
 
 void handleKey(ViewState& state, const term::KeyEvent& key, ViewSource& source) {
   state.message.clear();
+  const std::uint64_t cursor = state.cursor;
+  const bool tree = state.tree.shown;
+  Command command = Command::None;
   if (state.help) {
     state.help = false;
   } else if (state.prompt) {
@@ -132,8 +153,12 @@ void handleKey(ViewState& state, const term::KeyEvent& key, ViewSource& source) 
   } else if (state.search && key.key == term::Key::Escape) {
     cancelSearch(state);
   } else {
-    apply(state, commandFor(key), source);
+    command = commandFor(key, state.tree.shown && state.tree.focused);
+    apply(state, command, source);
   }
+  // The tree's own keys choose its selection; other moves carry it along.
+  const bool moved = state.cursor != cursor || state.tree.shown != tree;
+  if (moved && !isTreeCommand(command)) followCursorInTree(state, source);
 }
 
 }  // namespace lumo
