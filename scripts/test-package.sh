@@ -14,7 +14,9 @@ build=${1:-build/release}
 version=$(sed -n 's/^project(lumo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
 
-cmake --preset release -B "$build" >/dev/null
+# Warnings as errors here too: at -O2 g++ sees further than in the debug
+# build and warns of more.
+cmake --preset release -B "$build" -DLUMO_WERROR=ON >/dev/null
 cmake --build "$build"
 (cd "$build" && cpack -G DEB)
 deb=$build/lumo_${version}_${arch}.deb

@@ -9,10 +9,10 @@
 
 namespace lumo {
 
-/// The viewer's reads of an input held whole and its colormap. For now the
-/// structures around an offset are found by a walk over the map, and a
-/// colour lookup behind the last one starts its sweep again; a map with
-/// lookups by offset takes their place behind the same interface.
+/// The viewer's reads of an input held whole and its colormap. The
+/// structure under an offset comes from the map's lookup by offset; the
+/// viewer's list of structures is a copy of the map's, and a colour lookup
+/// behind the last one starts its sweep again.
 class DocumentViewSource final : public ViewSource {
  public:
   /// `access` and `colormap` must outlive this.
@@ -24,12 +24,16 @@ class DocumentViewSource final : public ViewSource {
              std::uint8_t* out) override;
   std::vector<std::string> pathAt(std::uint64_t offset) override;
   OffsetWord offsetWord() const override { return word_; }
+  std::span<const ViewStructure> structures() const override { return listed_; }
+  std::optional<std::uint32_t> innermostAt(std::uint64_t offset) const override;
+  std::vector<std::uint32_t> structuresNamed(std::string_view value) const override;
 
  private:
   const RandomAccess& access_;
   const Colormap& colormap_;
   std::optional<Colormap::Reader> reader_;
   StructureMap map_;
+  std::vector<ViewStructure> listed_;
   OffsetWord word_;
 };
 

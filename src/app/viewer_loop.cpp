@@ -7,6 +7,7 @@
 #include "term/console_decoder.h"
 #include "term/vt_decoder.h"
 #include "viewer/search_commands.h"
+#include "viewer/structure_tree.h"
 #include "viewer/view_commands.h"
 #include "viewer/view_frame.h"
 
@@ -51,7 +52,10 @@ class ViewerLoop {
                                                        : terminalFailure(input.failure());
       if (RunStatus taken = take(*input); !taken) return taken;
       // A search runs a piece between two looks at the keys.
-      if (!state_.quit) continueSearch(state_, source_);
+      if (!state_.quit && state_.search) {
+        continueSearch(state_, source_);
+        if (!state_.search) followCursorInTree(state_, source_);
+      }
     }
     return {};
   }
@@ -92,7 +96,7 @@ class ViewerLoop {
     switch (event.kind) {
       case term::EventKind::Key: handleKey(state_, event.key, source_); break;
       case term::EventKind::Resize: return resized();
-      case term::EventKind::Mouse: handleMouse(state_, event.mouse); break;
+      case term::EventKind::Mouse: handleMouse(state_, event.mouse, source_); break;
     }
     return {};
   }

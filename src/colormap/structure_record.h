@@ -4,12 +4,9 @@
 
 #include "colormap/label.h"
 #include "core/palette_slot.h"
+#include "core/structure_number.h"
 
 namespace lumo {
-
-/// No structure: the "none" value of a structure's number, its parent and
-/// its neighbours.
-inline constexpr std::uint32_t kNoStructure = 0xffffffff;
 
 /// No text in the colormap's arena.
 inline constexpr std::uint32_t kNoText = 0xffffffff;

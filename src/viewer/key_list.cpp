@@ -45,18 +45,20 @@ std::string keyName(const term::KeyEvent& key) {
 std::vector<std::string> keyListLines() {
   std::vector<std::string> keys;
   std::vector<std::string_view> helps;
-  std::vector<Command> seen;
-  for (const KeyBinding& binding : keyTable()) {
-    if (std::find(seen.begin(), seen.end(), binding.command) != seen.end()) continue;
-    seen.push_back(binding.command);
-    std::string names;
-    for (const KeyBinding& other : keyTable()) {
-      if (other.command != binding.command) continue;
-      if (!names.empty()) names += ' ';
-      names += keyName(other.key);
+  for (const std::span<const KeyBinding> table : {keyTable(), treeKeyTable()}) {
+    std::vector<Command> seen;
+    for (const KeyBinding& binding : table) {
+      if (std::find(seen.begin(), seen.end(), binding.command) != seen.end()) continue;
+      seen.push_back(binding.command);
+      std::string names;
+      for (const KeyBinding& other : table) {
+        if (other.command != binding.command) continue;
+        if (!names.empty()) names += ' ';
+        names += keyName(other.key);
+      }
+      keys.push_back(std::move(names));
+      helps.push_back(binding.help);
     }
-    keys.push_back(std::move(names));
-    helps.push_back(binding.help);
   }
   std::size_t widest = 0;
   for (const std::string& names : keys) widest = std::max(widest, names.size());

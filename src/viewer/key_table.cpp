@@ -38,6 +38,11 @@ constexpr std::array kBindings = {
     KeyBinding{letter('n'), Command::NextMatch, "next match"},
     KeyBinding{letter('N'), Command::PreviousMatch, "previous match"},
     KeyBinding{letter('f'), Command::Follow, "follow the offset here"},
+    KeyBinding{letter('s'), Command::Section, "go to a section"},
+    KeyBinding{letter('['), Command::PreviousStructure, "previous structure"},
+    KeyBinding{letter(']'), Command::NextStructure, "next structure"},
+    KeyBinding{letter('{'), Command::StructureStart, "start of the structure"},
+    KeyBinding{letter('}'), Command::StructureEnd, "end of the structure"},
     KeyBinding{special(Key::Backspace), Command::Back, "back before a jump"},
     KeyBinding{letter('o', term::kCtrl), Command::Back, "back before a jump"},
     // Tab and Ctrl-I are one byte; a terminal that tells them apart sends
@@ -45,6 +50,7 @@ constexpr std::array kBindings = {
     KeyBinding{special(Key::Tab), Command::Ahead, "forward again"},
     KeyBinding{letter('i', term::kCtrl), Command::Ahead, "forward again"},
     KeyBinding{letter('i'), Command::ToggleInspector, "toggle the inspector"},
+    KeyBinding{letter('t'), Command::ToggleTree, "show, enter, hide tree"},
     KeyBinding{letter('?'), Command::Help, "show the keys"},
     KeyBinding{letter('l', term::kCtrl), Command::Redraw, "draw the screen again"},
     KeyBinding{letter('z', term::kCtrl), Command::Suspend, "suspend"},
@@ -53,15 +59,39 @@ constexpr std::array kBindings = {
     KeyBinding{letter('c', term::kCtrl), Command::Quit, "quit"},
 };
 
+constexpr std::array kTreeBindings = {
+    KeyBinding{special(Key::Up), Command::TreeUp, "tree: up"},
+    KeyBinding{letter('k'), Command::TreeUp, "tree: up"},
+    KeyBinding{special(Key::Down), Command::TreeDown, "tree: down"},
+    KeyBinding{letter('j'), Command::TreeDown, "tree: down"},
+    KeyBinding{special(Key::Right), Command::TreeOpen, "tree: open, into"},
+    KeyBinding{letter('l'), Command::TreeOpen, "tree: open, into"},
+    KeyBinding{special(Key::Left), Command::TreeClose, "tree: fold, out"},
+    KeyBinding{letter('h'), Command::TreeClose, "tree: fold, out"},
+    KeyBinding{letter(' '), Command::TreeFold, "tree: open or fold"},
+    KeyBinding{special(Key::Enter), Command::TreeGo, "tree: go to its start"},
+    KeyBinding{special(Key::Escape), Command::TreeLeave, "tree: keys to the dump"},
+};
+
+Command find(std::span<const KeyBinding> table, const KeyEvent& key) {
+  for (const KeyBinding& binding : table) {
+    if (binding.key == key) return binding.command;
+  }
+  return Command::None;
+}
+
 }  // namespace
 
 std::span<const KeyBinding> keyTable() { return kBindings; }
 
-Command commandFor(const KeyEvent& key) {
-  for (const KeyBinding& binding : kBindings) {
-    if (binding.key == key) return binding.command;
+std::span<const KeyBinding> treeKeyTable() { return kTreeBindings; }
+
+Command commandFor(const KeyEvent& key, bool in_tree) {
+  if (in_tree) {
+    const Command command = find(kTreeBindings, key);
+    if (command != Command::None) return command;
   }
-  return Command::None;
+  return find(kBindings, key);
 }
 
 }  // namespace lumo

@@ -27,9 +27,22 @@ enum class Command : std::uint8_t {
   NextMatch,
   PreviousMatch,
   Follow,
+  PreviousStructure,
+  NextStructure,
+  StructureStart,
+  StructureEnd,
+  Section,
   Back,
   Ahead,
   ToggleInspector,
+  ToggleTree,
+  TreeUp,
+  TreeDown,
+  TreeOpen,
+  TreeClose,
+  TreeFold,
+  TreeGo,
+  TreeLeave,
   Help,
   Redraw,
   Suspend,
@@ -48,7 +61,12 @@ struct KeyBinding {
 /// shows them.
 std::span<const KeyBinding> keyTable();
 
-/// The command of `key`; None for a key the viewer does not use.
-Command commandFor(const term::KeyEvent& key);
+/// The keys that mean something else while the tree has the keys; the
+/// others do what they do in the dump.
+std::span<const KeyBinding> treeKeyTable();
+
+/// The command of `key`, from the tree's keys first when `in_tree`; None
+/// for a key the viewer does not use.
+Command commandFor(const term::KeyEvent& key, bool in_tree = false);
 
 }  // namespace lumo

@@ -2,6 +2,7 @@
 
 #include "viewer/goto_prompt.h"
 #include "viewer/search_commands.h"
+#include "viewer/section_prompt.h"
 
 namespace lumo {
 namespace {
@@ -28,11 +29,12 @@ void hexSearchLine(ViewState& state, const std::string& text) {
   }
 }
 
-void submit(ViewState& state, const Prompt& prompt) {
+void submit(ViewState& state, const Prompt& prompt, const ViewSource& source) {
   if (prompt.text.empty()) return;
   switch (prompt.lead) {
     case '/': startSearch(state, textPattern(prompt.text), true); break;
     case '\\': hexSearchLine(state, prompt.text); break;
+    case 's': gotoSection(state, source, prompt.text); break;
     default: gotoLine(state, prompt.text); break;
   }
 }
@@ -44,8 +46,9 @@ bool closes(const term::KeyEvent& key) {
 
 }  // namespace
 
-void promptKey(ViewState& state, const term::KeyEvent& key) {
+void promptKey(ViewState& state, const term::KeyEvent& key, const ViewSource& source) {
   std::string& typed = state.prompt->text;
+  state.prompt->hint.clear();
   const bool plain = key.key == term::Key::Char && key.modifiers == 0;
   if (plain && key.codepoint >= 0x20 && key.codepoint < 0x7f) {
     if (typed.size() < kMostTyped) typed += static_cast<char>(key.codepoint);
@@ -56,10 +59,12 @@ void promptKey(ViewState& state, const term::KeyEvent& key) {
       typed.pop_back();
   } else if (closes(key)) {
     state.prompt.reset();
+  } else if (key.key == term::Key::Tab && state.prompt->lead == 's') {
+    completeSection(*state.prompt, source);
   } else if (key.key == term::Key::Enter) {
     const Prompt prompt = *state.prompt;
     state.prompt.reset();
-    submit(state, prompt);
+    submit(state, prompt, source);
   }
 }
 

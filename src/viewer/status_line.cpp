@@ -47,7 +47,13 @@ std::string joinedPath(const std::vector<std::string>& labels) {
 
 std::string statusText(const ViewState& state, const std::vector<std::string>& path,
                        std::size_t width) {
-  if (state.prompt) return state.prompt->lead + state.prompt->text;
+  if (state.prompt) {
+    // The section prompt says what it takes; a completed name is escaped.
+    std::string line = state.prompt->lead == 's' ? "section: " : std::string(1, state.prompt->lead);
+    line += escapedName(state.prompt->text);
+    if (!state.prompt->hint.empty()) line += "  " + state.prompt->hint;
+    return shortenMiddle(line, width);
+  }
   std::string text = hexOffset(state.cursor) + " (" + std::to_string(state.cursor) + ") of " +
                      std::to_string(state.size);
   std::string detail = state.message.empty() ? joinedPath(path) : state.message;

@@ -7,6 +7,8 @@
 #include "viewer/follow.h"
 #include "viewer/prompt_keys.h"
 #include "viewer/search_commands.h"
+#include "viewer/structure_moves.h"
+#include "viewer/structure_tree.h"
 
 namespace lumo {
 namespace {
@@ -67,7 +69,7 @@ void toggleInspector(ViewState& state) {
   }
 }
 
-void openPrompt(ViewState& state, char lead) { state.prompt = Prompt{lead, {}}; }
+void openPrompt(ViewState& state, char lead) { state.prompt = Prompt{lead, {}, {}}; }
 
 }  // namespace
 
@@ -90,20 +92,41 @@ void apply(ViewState& state, Command command, ViewSource& source) {
     case Command::NextMatch: repeatSearch(state, false); break;
     case Command::PreviousMatch: repeatSearch(state, true); break;
     case Command::Follow: follow(state, source); break;
+    case Command::Section: openPrompt(state, 's'); break;
+    case Command::PreviousStructure: stepStructure(state, source, false); break;
+    case Command::NextStructure: stepStructure(state, source, true); break;
+    case Command::StructureStart: enclosingEdge(state, source, false); break;
+    case Command::StructureEnd: enclosingEdge(state, source, true); break;
     case Command::Back: goBack(state); break;
     case Command::Ahead: goAhead(state); break;
     case Command::Help: state.help = true; break;
     case Command::ToggleInspector: toggleInspector(state); break;
+    case Command::ToggleTree: toggleTree(state); break;
+    case Command::TreeUp:
+    case Command::TreeDown:
+    case Command::TreeOpen:
+    case Command::TreeClose:
+    case Command::TreeFold:
+    case Command::TreeGo:
+    case Command::TreeLeave: applyTreeCommand(state, command, source); break;
     case Command::Redraw: state.redraw = true; break;
     case Command::Suspend: state.suspend = true; break;
     case Command::Quit: state.quit = true; break;
   }
 }
 
-void handleMouse(ViewState& state, const term::MouseEvent& mouse) {
+void handleMouse(ViewState& state, const term::MouseEvent& mouse, const ViewSource& source) {
   constexpr int kWheelLines = 3;
+  const ViewLayout& layout = state.layout;
   if (mouse.action == term::MouseAction::Press && mouse.button == term::MouseButton::Left) {
+    if (layout.tree_columns > 0 && mouse.column > layout.tree_column &&
+        mouse.row < layout.dump_rows) {
+      clickTree(state, source, mouse.row);
+      return;
+    }
+    const std::uint64_t cursor = state.cursor;
     click(state, mouse.column, mouse.row);
+    if (state.cursor != cursor) followCursorInTree(state, source);
     return;
   }
   const bool up = mouse.action == term::MouseAction::WheelUp;
@@ -115,19 +138,27 @@ void handleMouse(ViewState& state, const term::MouseEvent& mouse) {
       lineDown(state);
     }
   }
+  followCursorInTree(state, source);
 }
 
 void handleKey(ViewState& state, const term::KeyEvent& key, ViewSource& source) {
   state.message.clear();
+  const std::uint64_t cursor = state.cursor;
+  const bool tree = state.tree.shown;
+  Command command = Command::None;
   if (state.help) {
     state.help = false;
   } else if (state.prompt) {
-    promptKey(state, key);
+    promptKey(state, key, source);
   } else if (state.search && key.key == term::Key::Escape) {
     cancelSearch(state);
   } else {
-    apply(state, commandFor(key), source);
+    command = commandFor(key, state.tree.shown && state.tree.focused);
+    apply(state, command, source);
   }
+  // The tree's own keys choose its selection; other moves carry it along.
+  const bool moved = state.cursor != cursor || state.tree.shown != tree;
+  if (moved && !isTreeCommand(command)) followCursorInTree(state, source);
 }
 
 }  // namespace lumo

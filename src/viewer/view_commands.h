@@ -12,13 +12,15 @@ namespace lumo {
 void apply(ViewState& state, Command command, ViewSource& source);
 
 /// Takes one key: any key closes the key list; into the prompt while one is
-/// open; Esc stops a running search; else through the key table. Any key
-/// clears the message of the key before.
+/// open; Esc stops a running search; else through the key table (the
+/// tree's keys first while it has them). Any key clears the message of the
+/// key before; the tree follows where a key moved the cursor.
 void handleKey(ViewState& state, const term::KeyEvent& key, ViewSource& source);
 
 /// Takes a mouse report: the wheel moves the cursor three lines; a left
 /// click on a byte of the dump, in the hex or the text column, puts the
-/// cursor there.
-void handleMouse(ViewState& state, const term::MouseEvent& mouse);
+/// cursor there; a click on a line of the tree selects its structure and
+/// puts the cursor at its start.
+void handleMouse(ViewState& state, const term::MouseEvent& mouse, const ViewSource& source);
 
 }  // namespace lumo

@@ -85,15 +85,16 @@ TEST(ViewCommands, QuitRedrawAndInspector) {
 }
 
 TEST(ViewCommands, TheWheelMovesThreeLines) {
+  const FakeViewSource source({});
   ViewState state = openView(1000, 0, 80, 24);
   const term::MouseEvent down{term::MouseAction::WheelDown, term::MouseButton::None, 0, 0, 0};
   const term::MouseEvent up{term::MouseAction::WheelUp, term::MouseButton::None, 0, 0, 0};
   const term::MouseEvent press{term::MouseAction::Press, term::MouseButton::Left, 5, 5, 0};
-  handleMouse(state, down);
-  handleMouse(state, down);
+  handleMouse(state, down, source);
+  handleMouse(state, down, source);
   EXPECT_EQ(state.cursor, 96u);
-  handleMouse(state, up);
-  handleMouse(state, press);
+  handleMouse(state, up, source);
+  handleMouse(state, press, source);
   EXPECT_EQ(state.cursor, 48u);
 }
 
@@ -111,15 +112,17 @@ TEST(ViewCommands, AClickPlacesTheCursorOnTheByteUnderIt) {
       {10, 0, 7},  {52, 0, 7},  {69, 0, 7}, {70, 0, 7}, {11, 23, 7},  // the status line
       {58, 1, 21}, {59, 1, 7},                                        // 22 is past the end
   };
+  const FakeViewSource source({});
   for (const Click& c : clicks) {
     ViewState state = openView(22, 7, 80, 24);
-    handleMouse(state, {term::MouseAction::Press, term::MouseButton::Left, c.column, c.row, 0});
+    handleMouse(state, {term::MouseAction::Press, term::MouseButton::Left, c.column, c.row, 0},
+                source);
     EXPECT_EQ(state.cursor, c.cursor) << c.column << "," << c.row;
   }
   ViewState scrolled = afterKeys(1000, 80, 24, "G");  // the top line is 640
-  handleMouse(scrolled, {term::MouseAction::Press, term::MouseButton::Left, 53, 2, 0});
+  handleMouse(scrolled, {term::MouseAction::Press, term::MouseButton::Left, 53, 2, 0}, source);
   EXPECT_EQ(scrolled.cursor, 672u);
-  handleMouse(scrolled, {term::MouseAction::Press, term::MouseButton::Right, 54, 2, 0});
+  handleMouse(scrolled, {term::MouseAction::Press, term::MouseButton::Right, 54, 2, 0}, source);
   EXPECT_EQ(scrolled.cursor, 672u);
 }
 

@@ -4,6 +4,7 @@
 #include "viewer/inspector_panel.h"
 #include "viewer/key_list.h"
 #include "viewer/status_line.h"
+#include "viewer/tree_panel.h"
 
 namespace lumo {
 
@@ -16,6 +17,7 @@ screen::Frame drawView(const ViewState& state, ViewSource& source, const ViewLoo
   }
   drawDumpPanel(state, source, look, frame);
   if (layout.inspector_rows > 0) drawInspectorPanel(state, source, layout.dump_rows, frame);
+  if (layout.tree_columns > 0) drawTreePanel(state, source, frame);
   if (state.help) drawKeyList(state, frame);
   const auto status_row = static_cast<std::uint16_t>(layout.rows - 1);
   const std::vector<std::string> path =

@@ -7,7 +7,8 @@
 
 namespace lumo {
 
-/// The whole screen for the state: the dump, the inspector when it is open,
+/// The whole screen for the state: the dump, the inspector and the tree when
+/// they are open,
 /// the key list over them when asked for, and the status line; or one line saying the terminal is
 /// too small.
 screen::Frame drawView(const ViewState& state, ViewSource& source, const ViewLook& look);

@@ -65,7 +65,9 @@ TEST(ViewFrame, AMatchIsUnderlinedInBothColumns) {
 
 TEST(ViewFrame, TheKeyListComesFromTheKeyTable) {
   const std::vector<std::string> lines = keyListLines();
-  for (const KeyBinding& binding : keyTable()) {
+  std::vector<KeyBinding> bindings(keyTable().begin(), keyTable().end());
+  bindings.insert(bindings.end(), treeKeyTable().begin(), treeKeyTable().end());
+  for (const KeyBinding& binding : bindings) {
     const std::string name = keyName(binding.key);
     const bool listed = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
       const bool named =

@@ -18,6 +18,9 @@ std::uint16_t offsetDigits(std::uint64_t size) {
 
 constexpr std::uint16_t kStatusRows = 1;
 constexpr std::uint16_t kFewestDumpRows = 3;
+// A separator and seven characters: at 80 columns the tree fits beside a
+// dump of 16 bytes a line with eight offset digits.
+constexpr std::uint16_t kFewestTreeColumns = 8;
 
 }  // namespace
 
@@ -50,16 +53,25 @@ std::optional<std::uint16_t> byteAtColumn(const ViewLayout& layout, std::uint16_
   return static_cast<std::uint16_t>(2 * pair + within / 2);
 }
 
-ViewLayout layoutFor(std::uint16_t columns, std::uint16_t rows, std::uint64_t size,
-                     bool inspector) {
+ViewLayout layoutFor(std::uint16_t columns, std::uint16_t rows, std::uint64_t size, bool inspector,
+                     bool tree) {
   ViewLayout layout;
   layout.columns = columns;
   layout.rows = rows;
   layout.offset_digits = offsetDigits(size);
+  const std::uint16_t fewest_bytes = 2;
+  const std::uint16_t tree_room =
+      tree && dumpLineWidth(fewest_bytes, layout.offset_digits) + kFewestTreeColumns <= columns
+          ? kFewestTreeColumns
+          : 0;
   layout.bytes_per_line = 16;
-  while (layout.bytes_per_line > 2 &&
-         dumpLineWidth(layout.bytes_per_line, layout.offset_digits) > columns) {
+  while (layout.bytes_per_line > fewest_bytes &&
+         dumpLineWidth(layout.bytes_per_line, layout.offset_digits) + tree_room > columns) {
     layout.bytes_per_line = static_cast<std::uint16_t>(layout.bytes_per_line / 2);
+  }
+  if (tree_room > 0) {
+    layout.tree_column = dumpLineWidth(layout.bytes_per_line, layout.offset_digits);
+    layout.tree_columns = static_cast<std::uint16_t>(columns - layout.tree_column);
   }
   if (dumpLineWidth(layout.bytes_per_line, layout.offset_digits) > columns || rows <= kStatusRows) {
     return layout;

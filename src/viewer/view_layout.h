@@ -15,6 +15,8 @@ struct ViewLayout {
   std::uint16_t offset_digits = 8;
   std::uint16_t dump_rows = 0;       // 0: the terminal is too small for anything
   std::uint16_t inspector_rows = 0;  // 0: the inspector is hidden
+  std::uint16_t tree_column = 0;     // where the tree starts, beside the dump
+  std::uint16_t tree_columns = 0;    // 0: the tree is hidden
 
   bool tooSmall() const { return dump_rows == 0; }
   friend bool operator==(const ViewLayout&, const ViewLayout&) = default;
@@ -37,7 +39,10 @@ std::optional<std::uint16_t> byteAtColumn(const ViewLayout& layout, std::uint16_
 /// The layout of a terminal of `columns` x `rows` for an input of `size`
 /// bytes: 16 bytes a line when they fit, else the most of 8, 4 and 2 that
 /// fit, so lines never wrap. The inspector takes rows under the dump when
-/// asked for and when three dump rows remain beside it.
-ViewLayout layoutFor(std::uint16_t columns, std::uint16_t rows, std::uint64_t size, bool inspector);
+/// asked for and when three dump rows remain beside it. The tree, when
+/// asked for, takes the columns right of the dump, fewer bytes a line
+/// leaving it room; it is hidden when even the fewest leave too little.
+ViewLayout layoutFor(std::uint16_t columns, std::uint16_t rows, std::uint64_t size, bool inspector,
+                     bool tree = false);
 
 }  // namespace lumo

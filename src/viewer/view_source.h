@@ -2,8 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/structure_number.h"
 
 namespace lumo {
 
@@ -13,6 +18,19 @@ struct OffsetWord {
   bool big_endian = false;
   std::uint8_t bytes = 4;  // 4 or 8
   friend constexpr bool operator==(const OffsetWord&, const OffsetWord&) = default;
+};
+
+/// One structure of the input as `--list` numbers it: its number is its
+/// place in ViewSource::structures(), which lists them by offset, a
+/// container before what it holds.
+struct ViewStructure {
+  std::uint32_t parent = kNoStructure;  // the nearest structure that holds it
+  std::uint64_t offset = 0;
+  std::uint64_t end = 0;  // exclusive, clipped at the input's end; the offset when it has no bytes
+  std::string label;      // raw, as the format recorded it
+  std::string name;       // the name `s` takes; empty when it has none
+
+  bool empty() const { return end <= offset; }
 };
 
 /// What the viewer reads of a document: its bytes, their palette slots and
@@ -41,6 +59,26 @@ class ViewSource {
   /// The word the input's format uses for offsets where it knows one;
   /// else a little-endian u32.
   virtual OffsetWord offsetWord() const { return {}; }
+
+  /// Every structure, numbered as `--list` numbers them; none by default.
+  virtual std::span<const ViewStructure> structures() const { return {}; }
+
+  // The lookups below walk structures() by default; a source with an
+  // index by offset answers them faster behind the same calls.
+
+  /// The number of the innermost structure that holds the byte at `offset`.
+  virtual std::optional<std::uint32_t> innermostAt(std::uint64_t offset) const;
+
+  /// The number of the first structure with bytes whose parent is `parent`
+  /// and which starts after `from` (`forward`), or of the last one that
+  /// starts before it.
+  virtual std::optional<std::uint32_t> siblingStart(std::uint32_t parent, std::uint64_t from,
+                                                    bool forward) const;
+
+  /// The numbers of the structures `value` means, as `--section` reads
+  /// it: the one numbered so when it is all digits, else every one named
+  /// `value` (several when the name is ambiguous).
+  virtual std::vector<std::uint32_t> structuresNamed(std::string_view value) const;
 };
 
 }  // namespace lumo

@@ -39,7 +39,7 @@ ViewState openView(std::uint64_t size, std::uint64_t cursor, std::uint16_t colum
 }
 
 void resize(ViewState& state, std::uint16_t columns, std::uint16_t rows) {
-  state.layout = layoutFor(columns, rows, state.size, state.inspector);
+  state.layout = layoutFor(columns, rows, state.size, state.inspector, state.tree.shown);
   state.top = std::min(state.top, lastTop(state));
   follow(state);
 }

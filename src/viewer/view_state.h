@@ -11,10 +11,12 @@
 namespace lumo {
 
 /// A line being typed in the status line: `lead` is what opened it (':'
-/// goto, '/' text search, '\\' hex search).
+/// goto, '/' text search, '\\' hex search, 's' section); `hint` is shown
+/// after it (the names Tab could complete to).
 struct Prompt {
   char lead = ':';
   std::string text;
+  std::string hint;
 };
 
 /// The bytes the last search found, shown highlighted.
@@ -30,6 +32,17 @@ struct JumpHistory {
   std::vector<std::uint64_t> ahead;
 };
 
+/// The structure tree: whether it is shown and has the keys, which
+/// structures are opened (by number), the one selected, and its first row
+/// shown.
+struct TreeState {
+  bool shown = false;
+  bool focused = false;
+  std::vector<bool> open;
+  std::uint32_t selected = 0xffffffff;  // none
+  std::size_t top = 0;
+};
+
 /// Everything the viewer shows, apart from the bytes themselves: where the
 /// cursor is, which line is at the top, how the screen is shared, the
 /// prompt being typed and the message of the status line. Changed only by
@@ -40,6 +53,7 @@ struct ViewState {
   std::uint64_t top = 0;  // the offset of the first line shown
   ViewLayout layout{};
   bool inspector = false;
+  TreeState tree;
   bool quit = false;
   bool redraw = false;   // the screen was spoiled: draw every cell again
   bool suspend = false;  // give the terminal back and stop, as Ctrl-Z does

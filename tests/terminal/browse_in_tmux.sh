@@ -2,7 +2,8 @@
 # Opens /bin/ls in `lumo --browse` in a real terminal (a tmux pane), goes to
 # the program headers with `:`, and checks the status line against
 # readelf's offset of them; searches for "ELF" and the next match, checked
-# against grep's offsets; then quits with `q`, and in a second run ends
+# against grep's offsets; goes to .text with `s` (readelf's offset) and
+# shows the tree; then quits with `q`, and in a second run ends
 # the viewer with SIGTERM. After each, the shell's prompt must be back with
 # echo on (`stty -a`).
 #
@@ -122,6 +123,30 @@ if start; then
     echo "search: n went to the next match"
   else
     fail "search: n never showed $expected"
+  fi
+  # `s .text` goes to readelf's offset of the section, and the path names
+  # it; `t` then shows the tree with that section in it (a line that ends
+  # in its label, right of the dump).
+  text_offset=
+  if command -v readelf >/dev/null; then
+    text_offset=$(LC_ALL=C readelf -SW "$file" |
+      sed -n 's/.*\] \.text  *[A-Z_]*  *[0-9a-f]*  *\([0-9a-f]*\) .*/\1/p')
+  fi
+  if [[ -n $text_offset ]]; then
+    text_offset=$((16#$text_offset))
+    tmux_ send-keys -t view -l "s.text"
+    tmux_ send-keys -t view Enter
+    if wait_for "^$(printf '0x%x' "$text_offset") \\($text_offset\\) of [0-9]+ .*section [0-9]+ \\.text" 60; then
+      echo "section: s .text went to readelf's offset, and the path names it"
+    else
+      fail "section: s .text never showed $(printf '0x%x' "$text_offset")"
+    fi
+    tmux_ send-keys -t view t
+    if wait_for '\|.*[0-9]+ section [0-9]+ \.text *$' 60; then
+      echo "tree: t shows .text in the tree"
+    else
+      fail "tree: t never showed .text"
+    fi
   fi
   tmux_ send-keys -t view q
   check_shell quit
