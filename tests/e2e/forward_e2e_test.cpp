@@ -252,7 +252,8 @@ TEST(Forward, StreamsMakeNoTemporaryFile) {
     for (const Case& c : cases) {
       std::vector<std::string> args = {"-c", script, LUMO_BINARY, path, input.path()};
       args.insert(args.end(), c.flags.begin(), c.flags.end());
-      const std::string shown = streamed.name + ' ' + ::testing::PrintToString(c.flags);
+      const std::string shown =
+          std::string(streamed.name) + ' ' + ::testing::PrintToString(c.flags);
       const ChildResult r = runChild(
           "/bin/sh",
           {.args = args, .env = {kHome, "PATH=/usr/bin:/bin", "TMPDIR=" + temporary.path()}});
