@@ -34,8 +34,8 @@ std::optional<OffsetWord> machOWord(const std::array<std::uint8_t, 64>& head) {
 // e_lfanew at 0x3c points to "PE\0\0"; the optional header's magic, 24
 // bytes on, is 0x20b for PE32+.
 OffsetWord peWord(const RandomAccess& access, const std::array<std::uint8_t, 64>& head) {
-  const std::uint64_t pe = head[0x3c] | head[0x3d] << 8 | std::uint64_t{head[0x3e]} << 16 |
-                           std::uint64_t{head[0x3f]} << 24;
+  const std::uint64_t pe = std::uint64_t{head[0x3c]} | std::uint64_t{head[0x3d]} << 8 |
+                           std::uint64_t{head[0x3e]} << 16 | std::uint64_t{head[0x3f]} << 24;
   std::array<std::uint8_t, 26> header{};
   if (access.readAt(pe, header.data(), header.size()) < header.size()) return kU32le;
   if (std::memcmp(header.data(), "PE\0\0", 4) != 0) return kU32le;
