@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,26 @@ inline void put(Bytes& bytes, std::uint64_t offset, std::uint64_t value, std::si
     const std::size_t shift = 8 * (big_endian ? width - 1 - k : k);
     bytes[at + k] = static_cast<std::uint8_t>(value >> shift);
   }
+}
+
+// Fixture pieces, joined with cat(): text, zeros, and little- or big-endian
+// numbers of `width` bytes.
+inline Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes zeros(std::size_t n) { return Bytes(n, 0); }
+inline Bytes le(std::uint64_t value, std::size_t width) {
+  Bytes bytes;
+  put(bytes, 0, value, width);
+  return bytes;
+}
+inline Bytes be(std::uint64_t value, std::size_t width) {
+  Bytes bytes;
+  put(bytes, 0, value, width, true);
+  return bytes;
+}
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
 }
 
 }  // namespace lumo::testing

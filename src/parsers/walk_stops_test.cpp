@@ -19,24 +19,6 @@ namespace {
 using namespace lumo::testing;
 using namespace std::string_view_literals;
 
-// Fixture pieces: text, zeros, and little- or big-endian numbers.
-Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
-Bytes zeros(std::size_t n) { return Bytes(n, 0); }
-Bytes le(std::uint64_t value, std::size_t width) {
-  Bytes bytes;
-  put(bytes, 0, value, width);
-  return bytes;
-}
-Bytes be(std::uint64_t value, std::size_t width) {
-  Bytes bytes;
-  put(bytes, 0, value, width, true);
-  return bytes;
-}
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 Bytes repeat(const Bytes& part, std::size_t times) {
   Bytes all;
   for (std::size_t k = 0; k < times; ++k) all.insert(all.end(), part.begin(), part.end());

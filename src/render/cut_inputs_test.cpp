@@ -21,23 +21,6 @@ namespace {
 using namespace lumo::testing;
 using namespace std::string_view_literals;
 
-Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
-Bytes zeros(std::size_t n) { return Bytes(n, 0); }
-Bytes le(std::uint64_t value, std::size_t width) {
-  Bytes bytes;
-  put(bytes, 0, value, width);
-  return bytes;
-}
-Bytes be(std::uint64_t value, std::size_t width) {
-  Bytes bytes;
-  put(bytes, 0, value, width, true);
-  return bytes;
-}
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // Whole files of each format that walks sizes from its headers, each a few
 // structures deep.
