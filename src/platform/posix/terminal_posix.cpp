@@ -115,19 +115,6 @@ Result<Terminal> Terminal::openDevice(const std::string& path) {
   return terminal;
 }
 
-Terminal::~Terminal() { close(); }
-
-Terminal::Terminal(Terminal&& other) noexcept : open_(other.open_) { other.open_ = false; }
-
-Terminal& Terminal::operator=(Terminal&& other) noexcept {
-  if (this != &other) {
-    close();
-    open_ = other.open_;
-    other.open_ = false;
-  }
-  return *this;
-}
-
 void Terminal::close() {
   if (!open_) return;
   open_ = false;
