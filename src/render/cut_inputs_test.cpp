@@ -21,7 +21,6 @@ namespace {
 using namespace lumo::testing;
 using namespace std::string_view_literals;
 
-
 // Whole files of each format that walks sizes from its headers, each a few
 // structures deep.
 Bytes gifFile() {

@@ -1,6 +1,7 @@
 #include "viewer/search_commands.h"
 
 #include "core/checked_add.h"
+#include "viewer/backquoted.h"
 
 namespace lumo {
 
@@ -35,7 +36,7 @@ void continueSearch(ViewState& state, ViewSource& source) {
     }
   } else {
     state.match.reset();
-    state.message = "`" + run.pattern().shown + "` not found";
+    state.message = backquotedShown(run.pattern().shown) + " not found";
   }
   state.search.reset();
 }

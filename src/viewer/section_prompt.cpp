@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/printable_name.h"
+#include "viewer/backquoted.h"
 
 namespace lumo {
 namespace {
@@ -49,12 +50,15 @@ void completeSection(Prompt& prompt, const ViewSource& source) {
 
 void gotoSection(ViewState& state, const ViewSource& source, std::string_view text) {
   const std::vector<std::uint32_t> found = source.structuresNamed(text);
-  const std::string shown = "`" + escapedName(text) + "`";
+  const std::string shown = backquotedShown(escapedName(text));
   if (found.empty()) {
     state.message = "no section named " + shown;
   } else if (found.size() > 1) {
     state.message = "more than one section named " + shown + ":";
-    for (const std::uint32_t number : found) state.message += " " + std::to_string(number);
+    for (const std::uint32_t number : found) {
+      state.message += ' ';
+      state.message += std::to_string(number);
+    }
   } else {
     jumpTo(state, source.structures()[found.front()].offset);
   }
